@@ -1,0 +1,24 @@
+# Shared compile settings for every Apex target: strict warnings, no FMA contraction.
+function(apex_target_settings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Werror -ffp-contract=off)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+function(apex_library target)
+  add_library(${target} STATIC ${ARGN})
+  apex_target_settings(${target})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+
+# A GoogleTest program registered with CTest under the given label.
+function(apex_test target label)
+  add_executable(${target} ${ARGN})
+  apex_target_settings(${target})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    APEX_TEST_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
+    APEX_TEST_SUPPORT_DIR="${CMAKE_SOURCE_DIR}/tests/support")
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,576 @@
+// The frame loop: time, fixed steps, Start, Update, routines, LateUpdate, destroys and loads.
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+
+#include "platform/core/component.h"
+#include "platform/core/debug.h"
+#include "platform/core/time.h"
+
+namespace apex {
+namespace {
+
+// Fixed steps are counted on double clocks; this slack absorbs the rounding of frame sums such
+// as 3 x (1/60) against one 0.05 s of steps.
+constexpr double kStepSlack = 1e-7;
+
+bool BehaviourBefore(const Component* a, const Component* b) {
+  int oa = a->GetType().executionOrder, ob = b->GetType().executionOrder;
+  if (oa != ob) return oa < ob;
+  return a->creationIndex() < b->creationIndex();
+}
+
+}  // namespace
+
+Runtime& Runtime::Get() {
+  static Runtime runtime;
+  return runtime;
+}
+
+Runtime::Runtime()
+    : _active(std::make_unique<Scene>("Untitled", true)),
+      _persistent(std::make_unique<Scene>("DontDestroyOnLoad", true)) {}
+
+std::unique_ptr<Scene> Runtime::MakeTemplateScene(std::string name) {
+  return std::make_unique<Scene>(std::move(name), false);
+}
+
+void Runtime::Reset() {
+  UnloadScene(*_active);
+  UnloadScene(*_persistent);
+  for (auto& r : _routines)
+    if (r.handle) r.handle.destroy();
+  _routines.clear();
+  _invokes.clear();
+  _destroys.clear();
+  _loads.clear();
+  _behaviours.clear();
+  _newBehaviours.clear();
+  _startQueue.clear();
+  _active = std::make_unique<Scene>("Untitled", true);
+  _persistent = std::make_unique<Scene>("DontDestroyOnLoad", true);
+  _time = _fixedTime = _unscaledTime = _realtime = 0;
+  Time::deltaTime = Time::unscaledDeltaTime = 0;
+  Time::time = Time::fixedTime = Time::unscaledTime = Time::realtimeSinceStartup = 0;
+  Time::timeScale = 1;
+  Time::fixedDeltaTime = 0.02f;
+  Time::frameCount = 0;
+  Time::inFixedTimeStep = false;
+}
+
+void Runtime::AddFrameListener(FrameListener* listener) {
+  if (std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end())
+    _listeners.push_back(listener);
+}
+
+void Runtime::RemoveFrameListener(FrameListener* listener) {
+  _listeners.erase(std::remove(_listeners.begin(), _listeners.end(), listener), _listeners.end());
+}
+
+void Runtime::RunSeconds(float seconds, float frameSeconds) {
+  double target = _realtime + seconds;
+  while (_realtime + kStepSlack < target) Frame(frameSeconds);
+}
+
+// ---- lifecycle of components ----
+
+void Runtime::OnComponentAdded(Component& c) {
+  if (!c._owner->activeInHierarchy()) return;
+  if (!c._awoken) {
+    c._awoken = true;
+    c.Awake();
+  }
+  if (c._enabled && !c._enabledCalled && !c._destroying) EnableComponent(c);
+}
+
+void Runtime::ActivateHierarchy(SceneObject& root) {
+  // Every Awake of the newly active objects runs before any of their OnEnables.
+  std::vector<Component*> woken;
+  root.ForEachInHierarchy(false, [&](SceneObject& o) {
+    for (Component* c : o.components()) woken.push_back(c);
+    return true;
+  });
+  for (size_t i = 0; i < woken.size(); ++i) {
+    Component* c = woken[i];
+    if (!c->_awoken && !c->_destroying && c->_owner->activeInHierarchy()) {
+      c->_awoken = true;
+      c->Awake();
+    }
+  }
+  for (Component* c : woken) {
+    if (c->_enabled && !c->_enabledCalled && !c->_destroying && c->_owner->activeInHierarchy())
+      EnableComponent(*c);
+  }
+}
+
+void Runtime::DeactivateHierarchy(SceneObject& root) {
+  root.ForEachInHierarchy(true, [&](SceneObject& o) {
+    for (Component* c : o.components()) {
+      StopRoutines(*c);
+      if (c->_enabledCalled) DisableComponent(*c);
+    }
+    return true;
+  });
+}
+
+void Runtime::EnableComponent(Component& c) {
+  if (c._enabledCalled) return;
+  if (dynamic_cast<Transform*>(&c)) return;
+  c._enabledCalled = true;
+  if (!c._inBehaviours) {
+    c._inBehaviours = true;
+    _newBehaviours.push_back(&c);
+  }
+  if (!c._started) _startQueue.push_back(Ref<Component>(&c));
+  c.OnEnable();
+}
+
+void Runtime::DisableComponent(Component& c) {
+  if (!c._enabledCalled) return;
+  c._enabledCalled = false;
+  c.OnDisable();
+}
+
+// ---- the frame ----
+
+void Runtime::MergeNewBehaviours() {
+  if (_newBehaviours.empty()) return;
+  for (Component* c : _newBehaviours) {
+    auto at = std::upper_bound(_behaviours.begin(), _behaviours.end(), c, BehaviourBefore);
+    _behaviours.insert(at, c);
+  }
+  _newBehaviours.clear();
+}
+
+template <typename Fn>
+void Runtime::ForEachBehaviour(Fn&& fn) {
+  MergeNewBehaviours();
+  size_t n = _behaviours.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = _behaviours[i];
+    if (c->_destroying || !c->_started || !c->_enabledCalled) continue;
+    fn(*c);
+  }
+}
+
+void Runtime::Frame(float realDeltaSeconds) {
+  for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->BeginFrame();
+
+  // 1. Time.
+  double real = std::max(0.0f, realDeltaSeconds);
+  double unscaled = std::min(real, static_cast<double>(Time::maximumDeltaTime));
+  double scaled = unscaled * Time::timeScale;
+  _realtime += real;
+  _unscaledTime += unscaled;
+  _time += scaled;
+  ++Time::frameCount;
+  Time::realtimeSinceStartup = static_cast<float>(_realtime);
+  Time::unscaledDeltaTime = static_cast<float>(unscaled);
+  Time::unscaledTime = static_cast<float>(_unscaledTime);
+
+  // 2. Fixed steps; a time scale of 0 adds nothing to the scaled clock, so none run.
+  double fixedDt = Time::fixedDeltaTime;
+  if (fixedDt > 0) {
+    while (_fixedTime + fixedDt <= _time + kStepSlack) {
+      _fixedTime += fixedDt;
+      Time::inFixedTimeStep = true;
+      Time::deltaTime = Time::fixedDeltaTime;
+      Time::time = static_cast<float>(_fixedTime);
+      Time::fixedTime = static_cast<float>(_fixedTime);
+      ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+      for (Scene* scene : {_active.get(), _persistent.get()})
+        for (size_t i = 0; i < scene->_systems.size(); ++i)
+          scene->_systems[i].second->FixedStep(Time::fixedDeltaTime);
+      for (Scene* scene : {_active.get(), _persistent.get()})
+        for (size_t i = 0; i < scene->_systems.size(); ++i)
+          scene->_systems[i].second->DispatchEvents();
+      ResumeRoutines(true);
+      Time::inFixedTimeStep = false;
+    }
+  }
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::time = static_cast<float>(_time);
+
+  // 3. Start for components enabled since the last frame.
+  RunStarts();
+
+  // 4. Update, then routines and repeating calls.
+  ForEachBehaviour([](Component& c) { c.Update(); });
+  ResumeRoutines(false);
+  RunInvokes();
+
+  // 5. LateUpdate.
+  ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+
+  // 6. Destroys and scene loads.
+  ProcessDestroys();
+  ProcessLoads();
+  CompactBehaviours();
+
+  // 7. Drawing and sound.
+  for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->EndFrame();
+}
+
+void Runtime::RunStarts() {
+  // Components that a Start enables are started in the same pass, after the current batch.
+  for (int pass = 0; pass < 8 && !_startQueue.empty(); ++pass) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(_startQueue);
+    std::vector<Component*> ready;
+    for (const Ref<Component>& ref : batch) {
+      Component* c = ref.get();
+      if (!c || c->_started || c->_destroying) continue;
+      if (c->isActiveAndEnabled()) {
+        ready.push_back(c);
+      } else {
+        _startQueue.push_back(ref);  // waits until enabled again
+      }
+    }
+    std::stable_sort(ready.begin(), ready.end(), BehaviourBefore);
+    for (Component* c : ready) {
+      if (c->_started || !c->isActiveAndEnabled()) continue;
+      c->_started = true;
+      c->Start();
+    }
+    if (ready.empty()) break;
+  }
+}
+
+// ---- routines ----
+
+RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  if (!owner._owner || !owner._owner->activeInHierarchy() || owner._destroying) {
+    Debug::LogError("StartRoutine: " + owner.GetType().name + " on " + owner.name() +
+                    " cannot start a routine while its object is inactive");
+    h.destroy();
+    return {};
+  }
+  RoutineEntry entry;
+  entry.id = _nextRoutineId++;
+  entry.handle = h;
+  entry.owner = Ref<Component>(&owner);
+  _routines.push_back(entry);
+  uint64_t id = entry.id;
+  // Run the body up to its first wait now, as the caller expects.
+  size_t index = _routines.size() - 1;
+  Resume(_routines[index]);
+  return {id};
+}
+
+bool Runtime::Resume(RoutineEntry& entryRef) {
+  // The vector may grow while the routine runs (it can start others), so keep the id, not a
+  // reference.
+  uint64_t id = entryRef.id;
+  Routine::Handle h = entryRef.handle;
+  uint64_t previous = _currentRoutine;
+  _currentRoutine = id;
+  h.promise().wait = RoutineWait::None;
+  h.resume();
+  _currentRoutine = previous;
+  for (auto& e : _routines) {
+    if (e.id != id) continue;
+    if (h.done()) e.dead = true;
+    return !e.dead;
+  }
+  return false;
+}
+
+bool Runtime::RoutineRunning(uint64_t id) const {
+  for (const auto& e : _routines)
+    if (e.id == id) return !e.dead;
+  return false;
+}
+
+void Runtime::StopRoutine(RoutineHandle handle) {
+  for (auto& e : _routines)
+    if (e.id == handle.id) e.dead = true;
+}
+
+void Runtime::StopRoutines(const Component& owner) {
+  for (auto& e : _routines)
+    if (e.owner.get() == &owner) e.dead = true;
+}
+
+void Runtime::ResumeRoutines(bool fixedStep) {
+  size_t n = _routines.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (_routines[i].dead) continue;
+    Component* owner = _routines[i].owner.get();
+    if (!owner || owner->_destroying || !owner->_owner->activeInHierarchy()) {
+      _routines[i].dead = true;
+      continue;
+    }
+    const auto& p = _routines[i].handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case RoutineWait::FixedUpdate: ready = fixedStep; break;
+      case RoutineWait::Frame: ready = !fixedStep && Time::frameCount > p.frame; break;
+      case RoutineWait::ScaledSeconds:
+        ready = !fixedStep && Time::frameCount > p.frame && _time + kStepSlack >= p.until;
+        break;
+      case RoutineWait::RealSeconds:
+        ready = !fixedStep && Time::frameCount > p.frame && _realtime + kStepSlack >= p.until;
+        break;
+      case RoutineWait::Routine: ready = !fixedStep && !RoutineRunning(p.waitingFor); break;
+      case RoutineWait::None: ready = !fixedStep; break;
+    }
+    if (ready) Resume(_routines[i]);
+  }
+  // Free finished routines once nothing is running inside one.
+  if (_currentRoutine == 0) {
+    size_t w = 0;
+    for (size_t i = 0; i < _routines.size(); ++i) {
+      if (_routines[i].dead) {
+        _routines[i].handle.destroy();
+      } else {
+        _routines[w++] = _routines[i];
+      }
+    }
+    _routines.resize(w);
+  }
+}
+
+// ---- invokes ----
+
+void Runtime::AddInvoke(Component& owner, std::function<void()> fn, float first,
+                        float interval) {
+  InvokeEntry e;
+  e.owner = Ref<Component>(&owner);
+  e.fn = std::move(fn);
+  e.next = _time + first;
+  e.interval = interval;
+  _invokes.push_back(std::move(e));
+}
+
+void Runtime::CancelInvokes(const Component& owner) {
+  for (auto& e : _invokes)
+    if (e.owner.get() == &owner) e.dead = true;
+}
+
+bool Runtime::HasInvokes(const Component& owner) const {
+  for (const auto& e : _invokes)
+    if (!e.dead && e.owner.get() == &owner) return true;
+  return false;
+}
+
+void Runtime::RunInvokes() {
+  size_t n = _invokes.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (_invokes[i].dead) continue;
+    Component* owner = _invokes[i].owner.get();
+    if (!owner || owner->_destroying) {
+      _invokes[i].dead = true;
+      continue;
+    }
+    if (!owner->_owner->activeInHierarchy()) continue;
+    while (!_invokes[i].dead && _time + kStepSlack >= _invokes[i].next) {
+      bool repeating = _invokes[i].interval > 0;
+      if (repeating) {
+        _invokes[i].next += _invokes[i].interval;
+      } else {
+        _invokes[i].dead = true;
+      }
+      // Copy: the call may add invokes and move the vector.
+      std::function<void()> fn = _invokes[i].fn;
+      fn();
+      if (!repeating) break;
+    }
+  }
+  size_t w = 0;
+  for (size_t i = 0; i < _invokes.size(); ++i)
+    if (!_invokes[i].dead) {
+      if (w != i) _invokes[w] = std::move(_invokes[i]);
+      ++w;
+    }
+  _invokes.resize(w);
+}
+
+// ---- destroying ----
+
+void Runtime::QueueDestroy(Object* target, float delaySeconds) {
+  if (dynamic_cast<Transform*>(target)) {
+    Debug::LogError("Destroy: a Transform cannot be destroyed on its own; destroy its object");
+    return;
+  }
+  _destroys.push_back({target->handle(), _time + std::max(0.0f, delaySeconds)});
+}
+
+void Runtime::ProcessDestroys() {
+  // Destroys requested by OnDestroy callbacks are carried out in the same frame.
+  for (int pass = 0; pass < 8 && !_destroys.empty(); ++pass) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (const PendingDestroy& d : _destroys) {
+      if (d.due <= _time + kStepSlack) {
+        due.push_back(d);
+      } else {
+        later.push_back(d);
+      }
+    }
+    _destroys.swap(later);
+    if (due.empty()) break;
+    for (const PendingDestroy& d : due)
+      if (Object* o = Object::Resolve(d.target)) DestroyNow(o);
+  }
+}
+
+void Runtime::DestroyNow(Object* target) {
+  if (auto* object = dynamic_cast<SceneObject*>(target)) {
+    if (!object->_destroying) DestroyObjectTree(*object);
+  } else if (auto* c = dynamic_cast<Component*>(target)) {
+    if (!c->_destroying && c->_owner && !c->_owner->_destroying) DestroyComponent(*c);
+  }
+}
+
+void Runtime::DestroyComponent(Component& c) {
+  SceneObject* owner = c._owner;
+  StopRoutines(c);
+  CancelInvokes(c);
+  if (c._enabledCalled) DisableComponent(c);
+  c._destroying = true;
+  if (c._awoken) c.OnDestroy();
+  if (owner->_scene)
+    for (auto& [key, system] : owner->_scene->_systems) system->OnComponentDestroyed(c);
+  _behavioursDirty = true;
+  auto& list = owner->_componentList;
+  list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+  _newBehaviours.erase(std::remove(_newBehaviours.begin(), _newBehaviours.end(), &c),
+                       _newBehaviours.end());
+  _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), &c), _behaviours.end());
+  auto& owned = owner->_components;
+  for (auto it = owned.begin(); it != owned.end(); ++it) {
+    if (it->get() == &c) {
+      owned.erase(it);
+      break;
+    }
+  }
+}
+
+void Runtime::DestroyObjectTree(SceneObject& root) {
+  std::vector<SceneObject*> tree;
+  root.ForEachInHierarchy(true, [&](SceneObject& o) {
+    tree.push_back(&o);
+    return true;
+  });
+  for (SceneObject* o : tree)
+    for (Component* c : o->components()) {
+      StopRoutines(*c);
+      CancelInvokes(*c);
+      if (c->_enabledCalled) DisableComponent(*c);
+    }
+  for (SceneObject* o : tree) o->_destroying = true;
+  for (SceneObject* o : tree)
+    for (Component* c : o->components()) {
+      c->_destroying = true;
+      if (c->_awoken) c->OnDestroy();
+    }
+  Scene* scene = root._scene;
+  if (scene)
+    for (SceneObject* o : tree)
+      for (Component* c : o->components())
+        for (auto& [key, system] : scene->_systems) system->OnComponentDestroyed(*c);
+  // Drop every pointer the runtime holds into the tree before freeing it.
+  auto gone = [](Component* c) { return c->_destroying; };
+  _newBehaviours.erase(std::remove_if(_newBehaviours.begin(), _newBehaviours.end(), gone),
+                       _newBehaviours.end());
+  _behaviours.erase(std::remove_if(_behaviours.begin(), _behaviours.end(), gone),
+                    _behaviours.end());
+  root._transform->DetachFromParent();
+  if (scene) {
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+      (*it)->_transform->_children.clear();
+      (*it)->_transform->_parent = nullptr;
+      std::unique_ptr<SceneObject> owned = scene->Release(*it);
+    }
+  }
+}
+
+void Runtime::CompactBehaviours() { _behavioursDirty = false; }
+
+// ---- scenes ----
+
+void Runtime::UnloadScene(Scene& scene) {
+  std::vector<Transform*> roots = scene._roots;
+  for (Transform* root : roots) DestroyObjectTree(*root->gameObject());
+  scene._systems.clear();
+}
+
+bool Runtime::RequestLoad(std::string_view name, std::shared_ptr<AsyncOperation> op) {
+  if (!_loader || !_loader->Exists(name)) {
+    Debug::LogError("Scene '" + std::string(name) +
+                    "' couldn't be loaded because it has not been added to the content folder");
+    if (op) {
+      op->failed = true;
+      op->isDone = true;
+    }
+    return false;
+  }
+  PendingLoad load;
+  load.name = std::string(name);
+  load.op = std::move(op);
+  _loads.push_back(std::move(load));
+  return true;
+}
+
+void Runtime::ProcessLoads() {
+  if (_loads.empty()) return;
+  PendingLoad& load = _loads.front();
+  bool async = load.op != nullptr;
+  auto fail = [&](const std::string& message) {
+    Debug::LogError(message);
+    if (load.op) {
+      load.op->failed = true;
+      load.op->isDone = true;
+    }
+    _loads.erase(_loads.begin());
+  };
+  // A background load reads the file on one frame, builds on the next and starts on the third;
+  // LoadScene does all three at the end of the frame it was asked in.
+  if (load.stage == 0) {
+    auto prepared = _loader->Prepare(load.name);
+    if (!prepared) return fail(prepared.error());
+    load.prepared = std::move(prepared.value());
+    load.stage = 1;
+    if (load.op) load.op->progress = 0.5f;
+    if (async) return;
+  }
+  if (load.stage == 1) {
+    auto built = std::make_unique<Scene>(load.name, false);
+    Status status = _loader->Build(*load.prepared, *built);
+    if (!status) return fail(status.error());
+    load.built = std::move(built);
+    load.stage = 2;
+    if (load.op) load.op->progress = 0.9f;
+    if (async) return;
+  }
+  // Replace the active scene: the old one ends first, then the new one wakes up whole.
+  std::unique_ptr<Scene> next = std::move(load.built);
+  std::shared_ptr<AsyncOperation> op = load.op;
+  _loads.erase(_loads.begin());
+  UnloadScene(*_active);
+  _active = std::move(next);
+  _active->_running = true;
+  std::vector<Transform*> roots = _active->_roots;
+  std::vector<Component*> all;
+  for (Transform* root : roots)
+    root->gameObject()->ForEachInHierarchy(false, [&](SceneObject& o) {
+      for (Component* c : o.components()) all.push_back(c);
+      return true;
+    });
+  for (Component* c : all)
+    if (!c->_awoken && !c->_destroying && c->_owner->activeInHierarchy()) {
+      c->_awoken = true;
+      c->Awake();
+    }
+  for (Component* c : all)
+    if (c->_enabled && !c->_enabledCalled && !c->_destroying && c->_owner->activeInHierarchy())
+      EnableComponent(*c);
+  if (op) {
+    op->progress = 1;
+    op->isDone = true;
+  }
+}
+
+}  // namespace apex
