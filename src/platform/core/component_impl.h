@@ -75,8 +75,10 @@ Status FieldTraits<Ref<T>>::Load(Ref<T>& f, const Json& j, LoadContext& ctx,
     f.Reset();
     return {};
   }
-  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
-    return reflection::Mismatch(path, "ref object {\"ref\": path}", j);
+  bool byPath = j.is_object() && j.contains("ref") && j["ref"].is_string();
+  bool byTemplate = j.is_object() && j.contains("template") && j["template"].is_string();
+  if (!byPath && !byTemplate)
+    return reflection::Mismatch(path, "{\"ref\": path} or {\"template\": path}", j);
   RefRequest request;
   request.wantedType = std::is_same_v<T, SceneObject>  ? "SceneObject"
                        : std::is_same_v<T, Transform> ? "Transform"
