@@ -23,8 +23,7 @@ struct Matrix4x4 {
   static Matrix4x4 Perspective(float fovDeg, float aspect, float zNear, float zFar);
   /// Orthographic projection of the box left..right, bottom..top, zNear..zFar of a +z view onto
   /// -1..1 on every axis. Identity when an extent is zero.
-  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear,
-                         float zFar);
+  static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
   /// View matrix of a camera at `eye` looking at `target` (left-handed, +z forward): world to
   /// view space, the inverse of the pose TRS(eye, LookRotation(target - eye, up), one).
   static Matrix4x4 LookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
@@ -36,9 +35,9 @@ struct Matrix4x4 {
 
   Matrix4x4 operator*(const Matrix4x4& o) const;
   Vector4 operator*(const Vector4& v) const;
-  Vector3 MultiplyPoint(const Vector3& p) const;        ///< with perspective divide (none at w 0)
-  Vector3 MultiplyPoint3x4(const Vector3& p) const;     ///< affine part only
-  Vector3 MultiplyVector(const Vector3& v) const;       ///< rotation/scale only
+  Vector3 MultiplyPoint(const Vector3& p) const;     ///< with perspective divide (none at w 0)
+  Vector3 MultiplyPoint3x4(const Vector3& p) const;  ///< affine part only
+  Vector3 MultiplyVector(const Vector3& v) const;    ///< rotation/scale only
   /// All zeros when the matrix is singular.
   Matrix4x4 inverse() const;
   Matrix4x4 transpose() const;

@@ -9,7 +9,8 @@ namespace apex {
 /// infinities print as "NaN", "Infinity" and "-Infinity".
 class NumberFormat {
  public:
-  /// "N0": whole number rounded half to even, with "," thousands separators: 1234567.5 -> "1,234,568".
+  /// "N0": whole number rounded half to even, with "," thousands separators:
+  /// 1234567.5 -> "1,234,568", 2.5 -> "2".
   static std::string N0(double value);
   /// "0.00": two decimals, rounded half to even on the exact value: 3.14159 -> "3.14",
   /// 0.125 -> "0.12".

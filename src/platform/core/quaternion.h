@@ -40,6 +40,7 @@ struct Quaternion {
   /// Unit-length copy; identity for a zero quaternion.
   Quaternion normalized() const;
 
+  /// Composition: (a * b) * v == a * (b * v), so b is applied first.
   Quaternion operator*(const Quaternion& o) const;
   /// Rotates v; a positive angle about +y turns +z towards +x.
   Vector3 operator*(const Vector3& v) const;
