@@ -1,0 +1,99 @@
+// The persistent key-value store: typed values kept in memory and written through to SQLite.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/core/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace apex {
+
+/// One value per key: a 32-bit integer, a float or a string. Keys are case-sensitive free text.
+/// Every key is read into memory when the store opens; every Set/Delete is committed to the file
+/// before it returns, so a value survives the process being killed right after the call.
+class Store {
+ public:
+  /// Opens or creates the SQLite store at `path` (parent folders created). A damaged or unreadable
+  /// file is renamed to "<path>.damaged" (or .damaged.1, .2, ... if taken), an error is logged
+  /// naming both paths, and a fresh store is created at `path`. If even that fails, logs an error
+  /// and falls back to an in-memory store (never returns null, never throws).
+  static std::unique_ptr<Store> OpenFile(const std::string& path);
+  static std::unique_ptr<Store> OpenMemory();
+  /// APEX_SAVE_PATH if set, else $XDG_DATA_HOME/apex/save.db, else $HOME/.local/share/apex/save.db.
+  static std::string DefaultPath();
+  /// The store game code uses; an in-memory store is made on first use when none was set.
+  static Store& Main();
+  static void SetMain(std::unique_ptr<Store> store);
+
+  /// The stored value, or `defaultValue` when the key is missing or holds another type.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  /// Replaces whatever the key held, whatever its type. A failed write logs one error line and
+  /// keeps the value in memory for the rest of the run.
+  void SetInt(std::string_view key, int value);
+  /// Every float bit pattern reads back exactly, including -0 and NaN payloads.
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;  ///< any type
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  const std::string& path() const;  ///< "" for memory stores
+  ~Store();
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+
+  struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  struct DatabaseDeleter {
+    void operator()(sqlite3* db) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+  using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+  Store() = default;
+
+  /// Opens `path`, checks it is a store of this version (creating the table in an empty file),
+  /// reads every key and prepares the writes. On failure the store is left detached and
+  /// `damaged` says whether the file itself is at fault (false when it is merely locked).
+  Result<void> Attach(const std::string& path, bool& damaged);
+  Result<void> Configure();
+  Result<void> CheckSchema();
+  Result<void> ReadAll();
+  Result<void> PrepareWrites();
+  void Detach();
+  void Put(std::string_view key, Value value);
+  /// Runs one bound write and clears it; on failure logs `action`, the quoted key and the reason.
+  void RunWrite(sqlite3_stmt* statement, std::string_view action,
+                std::optional<std::string_view> key);
+  /// The connection's last error as "<path>: <context>: <message>"; remembers its code.
+  Error DatabaseError(std::string_view context);
+
+  std::string _path;
+  int _errorCode = 0;  ///< SQLite extended code of the last failure while attaching
+  // Identity of the opened file, to notice it being deleted or replaced while the game runs.
+  uint64_t _fileDevice = 0;
+  uint64_t _fileInode = 0;
+  std::map<std::string, Value, std::less<>> _values;
+  // Declared before the statements so they are finalized before the connection closes.
+  Database _db;
+  Statement _upsert;
+  Statement _delete;
+  Statement _deleteAll;
+};
+
+}  // namespace apex
