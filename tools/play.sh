@@ -6,4 +6,4 @@ bash tools/install_deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release
 cmake --build --preset release -j "$jobs" --target apex
-exec ./build/release/src/app/apex "$@"
+exec ./build/release/src/main/apex "$@"
