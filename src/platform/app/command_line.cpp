@@ -1,0 +1,100 @@
+// Command-line parsing with exact error texts for the one-line stderr report.
+#include "platform/app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace apex {
+
+void CommandLine::AddFlag(std::string name, std::string help) {
+  _specs.push_back({std::move(name), "", std::move(help)});
+}
+
+void CommandLine::AddOption(std::string name, std::string valueName, std::string help) {
+  _specs.push_back({std::move(name), std::move(valueName), std::move(help)});
+}
+
+const CommandLine::Spec* CommandLine::Find(std::string_view name) const {
+  for (const Spec& s : _specs)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+Status CommandLine::Parse(int argc, const char* const* argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return Parse(args);
+}
+
+Status CommandLine::Parse(const std::vector<std::string>& args) {
+  _values.clear();
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string inlineValue;
+    bool hasInline = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasInline = true;
+    }
+    const Spec* spec = Find(arg);
+    if (!spec) return Error{"unknown argument '" + args[i] + "' (see --help)"};
+    if (_values.count(arg)) return Error{"argument '" + arg + "' is given twice"};
+    if (spec->valueName.empty()) {
+      if (hasInline) return Error{"argument '" + arg + "' takes no value"};
+      _values[arg] = "";
+      continue;
+    }
+    if (hasInline) {
+      _values[arg] = inlineValue;
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+      return Error{"argument '" + arg + "' needs a value " + spec->valueName};
+    _values[arg] = args[++i];
+  }
+  return {};
+}
+
+bool CommandLine::Has(std::string_view name) const { return _values.find(name) != _values.end(); }
+
+std::string CommandLine::Get(std::string_view name, std::string_view fallback) const {
+  auto it = _values.find(name);
+  return it == _values.end() ? std::string(fallback) : it->second;
+}
+
+Result<float> CommandLine::GetFloat(std::string_view name, float fallback) const {
+  auto it = _values.find(name);
+  if (it == _values.end()) return fallback;
+  const std::string& text = it->second;
+  char* end = nullptr;
+  float v = std::strtof(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
+    return Error{"argument '" + std::string(name) + "' expects a number, got '" + text + "'"};
+  return v;
+}
+
+Result<int> CommandLine::GetInt(std::string_view name, int fallback) const {
+  auto it = _values.find(name);
+  if (it == _values.end()) return fallback;
+  const std::string& text = it->second;
+  int v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
+    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" + text +
+                 "'"};
+  return v;
+}
+
+std::string CommandLine::Usage(std::string_view program) const {
+  std::string out = "usage: " + std::string(program) + " [options]\n\noptions:\n";
+  for (const Spec& s : _specs) {
+    std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
+    if (left.size() < 28) left.resize(28, ' ');
+    out += left + " " + s.help + "\n";
+  }
+  return out;
+}
+
+}  // namespace apex

@@ -1,0 +1,44 @@
+// Command-line parsing: flags and options declared up front, one clear error for anything else.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/result.h"
+
+namespace apex {
+
+class CommandLine {
+ public:
+  /// A switch without a value, e.g. "--headless".
+  void AddFlag(std::string name, std::string help);
+  /// An option that takes one value, e.g. "--scene NAME".
+  void AddOption(std::string name, std::string valueName, std::string help);
+
+  /// Reads argv; unknown arguments, missing values and repeated options are errors.
+  Status Parse(int argc, const char* const* argv);
+  Status Parse(const std::vector<std::string>& args);
+
+  bool Has(std::string_view name) const;
+  /// The option's value, or `fallback` when it was not given.
+  std::string Get(std::string_view name, std::string_view fallback = "") const;
+  /// The option as a number; an error names the option and the bad text.
+  Result<float> GetFloat(std::string_view name, float fallback) const;
+  Result<int> GetInt(std::string_view name, int fallback) const;
+  /// Usage text listing every flag and option with its help.
+  std::string Usage(std::string_view program) const;
+
+ private:
+  struct Spec {
+    std::string name;
+    std::string valueName;  ///< empty for flags
+    std::string help;
+  };
+  const Spec* Find(std::string_view name) const;
+  std::vector<Spec> _specs;
+  std::map<std::string, std::string, std::less<>> _values;
+};
+
+}  // namespace apex

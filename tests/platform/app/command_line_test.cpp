@@ -1,0 +1,51 @@
+// Command-line parsing: values, flags and the exact error texts shown on stderr.
+#include "platform/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace apex {
+namespace {
+
+CommandLine Make() {
+  CommandLine cl;
+  cl.AddFlag("--headless", "run without a window");
+  cl.AddOption("--scene", "NAME", "scene to run");
+  cl.AddOption("--seconds", "S", "seconds to run");
+  return cl;
+}
+
+TEST(CommandLine, ReadsFlagsAndOptions) {
+  CommandLine cl = Make();
+  ASSERT_TRUE(cl.Parse({"--headless", "--scene", "Sandbox", "--seconds=2.5"}));
+  EXPECT_TRUE(cl.Has("--headless"));
+  EXPECT_EQ(cl.Get("--scene"), "Sandbox");
+  EXPECT_EQ(cl.GetFloat("--seconds", 10).value(), 2.5f);
+  EXPECT_EQ(cl.GetFloat("--missing", 10).value(), 10.0f);
+}
+
+TEST(CommandLine, Errors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"--fly"}, "unknown argument '--fly' (see --help)"},
+           Case{{"--scene"}, "argument '--scene' needs a value NAME"},
+           Case{{"--scene", "--headless"}, "argument '--scene' needs a value NAME"},
+           Case{{"--headless", "--headless"}, "argument '--headless' is given twice"},
+           Case{{"--headless=1"}, "argument '--headless' takes no value"},
+       }) {
+    CommandLine cl = Make();
+    Status s = cl.Parse(c.args);
+    ASSERT_FALSE(s) << c.message;
+    EXPECT_EQ(s.error(), c.message);
+  }
+  CommandLine cl = Make();
+  ASSERT_TRUE(cl.Parse({"--seconds", "ten"}));
+  auto v = cl.GetFloat("--seconds", 1);
+  ASSERT_FALSE(v);
+  EXPECT_EQ(v.error(), "argument '--seconds' expects a number, got 'ten'");
+}
+
+}  // namespace
+}  // namespace apex
