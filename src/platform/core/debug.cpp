@@ -13,9 +13,10 @@ struct LogState {
   std::vector<LogCapture*> captures;
 };
 
+// Never destroyed, so components torn down during exit can still log.
 LogState& State() {
-  static LogState state;
-  return state;
+  static LogState* state = new LogState();
+  return *state;
 }
 
 const char* Prefix(LogLevel level) {

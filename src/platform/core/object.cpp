@@ -21,9 +21,10 @@ struct HandleTable {
   uint64_t created = 0;
 };
 
+// Never destroyed: objects owned by other statics may still unregister during exit.
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static HandleTable* table = new HandleTable();
+  return *table;
 }
 
 // Maps the handles of an original hierarchy to the matching objects of its copy.
