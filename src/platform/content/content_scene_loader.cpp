@@ -1,0 +1,90 @@
+// Scene files: found by name in the content roots, parsed, then built object by object.
+#include "platform/content/content_scene_loader.h"
+
+#include "platform/content/content.h"
+#include "platform/content/object_spec_builder.h"
+#include "platform/core/runtime.h"
+
+namespace apex {
+namespace {
+
+constexpr std::string_view kSceneDir = "scenes";
+constexpr std::string_view kSceneSuffix = ".scene.json";
+
+class PreparedContentScene final : public PreparedScene {
+ public:
+  std::string file;  ///< as found, for messages
+  Json json;
+};
+
+std::string RelativePath(std::string_view sceneName) {
+  return std::string(kSceneDir) + "/" + std::string(sceneName) + std::string(kSceneSuffix);
+}
+
+}  // namespace
+
+void ContentSceneLoader::Install() {
+  Runtime::Get().SetSceneLoader(std::make_shared<ContentSceneLoader>());
+}
+
+bool ContentSceneLoader::IsValidSceneName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ContentSceneLoader::Exists(std::string_view sceneName) {
+  return IsValidSceneName(sceneName) &&
+         Content::Locate(RelativePath(sceneName)).status == Content::Located::Status::kFound;
+}
+
+Result<std::unique_ptr<PreparedScene>> ContentSceneLoader::Prepare(std::string_view sceneName) {
+  if (!IsValidSceneName(sceneName))
+    return Error{"scene name \"" + std::string(sceneName) + "\" is not allowed"};
+  Content::Located found = Content::Locate(RelativePath(sceneName));
+  if (found.status != Content::Located::Status::kFound)
+    return Error{"scene \"" + std::string(sceneName) + "\" not found in the content folders"};
+  auto text = Content::ReadFile(found.file);
+  if (!text) return Error{text.error()};
+  auto json = Content::ParseJson(text.value(), found.file);
+  if (!json) return Error{json.error()};
+  auto prepared = std::make_unique<PreparedContentScene>();
+  prepared->file = found.file;
+  prepared->json = std::move(json.value());
+  return std::unique_ptr<PreparedScene>(std::move(prepared));
+}
+
+Status ContentSceneLoader::Build(PreparedScene& prepared, Scene& scene) {
+  auto* content = dynamic_cast<PreparedContentScene*>(&prepared);
+  if (!content) return Error{"scene was not prepared by the content loader"};
+  const Json& root = content->json;
+  auto fail = [&](const std::string& message) { return Error{content->file + ": " + message}; };
+  if (!root.is_object()) return fail(reflection::Mismatch("/", "object", root).error());
+  for (auto it = root.begin(); it != root.end(); ++it)
+    if (it.key() != "objects") return fail("/" + it.key() + ": unknown field");
+  if (!root.contains("objects")) return fail("/: missing field \"objects\"");
+  const Json& objects = root["objects"];
+  if (!objects.is_array()) return fail(reflection::Mismatch("/objects", "array", objects).error());
+
+  ObjectSpecBuilder builder(scene, ObjectSpecBuilder::RefBase::kSceneRoots);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    auto made = builder.Create(objects[i], "/objects/" + std::to_string(i), nullptr);
+    if (!made) return fail(made.error());
+  }
+  Status finished = builder.Finish();
+  if (!finished) return fail(finished.error());
+  return {};
+}
+
+std::vector<std::string> ContentSceneLoader::SceneNames() {
+  std::vector<std::string> names;
+  for (std::string& name : Content::List(kSceneDir, kSceneSuffix))
+    if (IsValidSceneName(name)) names.push_back(std::move(name));
+  return names;
+}
+
+}  // namespace apex
