@@ -1,0 +1,89 @@
+// The apex program: runs a scene headless (the window comes with the renderer).
+#include <cstdio>
+#include <string>
+
+#include "platform/app/command_line.h"
+#include "platform/app/engine_setup.h"
+#include "platform/app/headless_runner.h"
+#include "platform/core/debug.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
+
+#ifndef APEX_VERSION
+#define APEX_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr const char* kDefaultScene = "Sandbox";
+
+// Exit codes: 0 done, 1 the program could not start, 2 bad arguments or unknown content.
+constexpr int kExitOk = 0;
+constexpr int kExitStartFailed = 1;
+constexpr int kExitBadArguments = 2;
+
+apex::CommandLine MakeCommandLine() {
+  apex::CommandLine cl;
+  cl.AddFlag("--help", "show this text and exit");
+  cl.AddFlag("--version", "print the version and exit");
+  cl.AddFlag("--headless", "run without a window, as fast as possible");
+  cl.AddOption("--scene", "NAME", "scene to run (default Sandbox)");
+  cl.AddOption("--seconds", "S", "simulated seconds to run headless (default 10)");
+  cl.AddOption("--content", "DIR", "user content folder, searched before the bundled one");
+  cl.AddOption("--save", "FILE", "save file (default $XDG_DATA_HOME/apex/save.db)");
+  cl.AddFlag("--realtime", "headless: keep pace with the wall clock");
+  return cl;
+}
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "apex: %s\n", message.c_str());
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  apex::CommandLine cl = MakeCommandLine();
+  if (apex::Status parsed = cl.Parse(argc, argv); !parsed)
+    return Fail(kExitBadArguments, parsed.error());
+  if (cl.Has("--help")) {
+    std::fputs(cl.Usage("apex").c_str(), stdout);
+    return kExitOk;
+  }
+  if (cl.Has("--version")) {
+    std::printf("apex %s\n", APEX_VERSION);
+    return kExitOk;
+  }
+  auto seconds = cl.GetFloat("--seconds", 10);
+  if (!seconds) return Fail(kExitBadArguments, seconds.error());
+  if (seconds.value() < 0) return Fail(kExitBadArguments, "argument '--seconds' must be >= 0");
+
+  apex::EngineOptions options;
+  options.argv0 = argc > 0 ? argv[0] : "apex";
+  options.userContent = cl.Get("--content");
+  options.savePath = cl.Get("--save");
+  if (apex::Status ready = apex::EngineSetup::Init(options); !ready)
+    return Fail(kExitStartFailed, ready.error());
+
+  std::string scene = cl.Get("--scene", kDefaultScene);
+  if (!apex::SceneManager::SceneExists(scene))
+    return Fail(kExitBadArguments, "unknown scene '" + scene + "'");
+  if (!cl.Has("--headless"))
+    std::printf("apex: no window in this build yet; running scene '%s' headless for %g s\n",
+                scene.c_str(), static_cast<double>(seconds.value()));
+
+  // Load at the end of the first frame, so the scene starts exactly as a scene change does.
+  apex::SceneManager::LoadScene(scene);
+  apex::HeadlessRunner runner;
+  runner.realtime = cl.Has("--realtime");
+  runner.RunFor(1.0f / 60.0f);
+  if (apex::Runtime::Get().activeScene().name() != scene)
+    return Fail(kExitBadArguments, "scene '" + scene + "' could not be loaded (see the log)");
+  double loaded = runner.elapsed();
+  runner.RunFor(seconds.value());
+  std::printf("apex: ran scene '%s' for %.2f simulated seconds\n", scene.c_str(),
+              runner.elapsed() - loaded);
+  apex::Runtime::Get().Reset();
+  return kExitOk;
+}
