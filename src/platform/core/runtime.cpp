@@ -167,6 +167,7 @@ void Runtime::Frame(float realDeltaSeconds) {
   Time::realtimeSinceStartup = static_cast<float>(_realtime);
   Time::unscaledDeltaTime = static_cast<float>(unscaled);
   Time::unscaledTime = static_cast<float>(_unscaledTime);
+  for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->TimeAdvanced();
 
   // 2. Fixed steps; a time scale of 0 adds nothing to the scaled clock, so none run.
   double fixedDt = Time::fixedDeltaTime;

@@ -24,6 +24,9 @@ class FrameListener {
   virtual ~FrameListener() = default;
   /// Step 1 of a frame, before time advances: poll devices.
   virtual void BeginFrame() {}
+  /// Still step 1, once this frame's times are set: device work that needs the frame's own
+  /// `Time::unscaledDeltaTime` (input axes ramp by it).
+  virtual void TimeAdvanced() {}
   /// Step 7, after destroys and scene loads: draw and mix.
   virtual void EndFrame() {}
 };
