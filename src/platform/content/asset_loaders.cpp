@@ -35,9 +35,11 @@ struct Registry {
   Registry() { loaders[TextAsset::kAssetType] = Loader{".txt", nullptr, LoadTextAsset}; }
 };
 
+// Never destroyed: assets may hold device resources that must not be freed after the
+// devices have shut down at exit.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }

@@ -83,7 +83,7 @@ Status ContentSceneLoader::Build(PreparedScene& prepared, Scene& scene) {
 std::vector<std::string> ContentSceneLoader::SceneNames() {
   std::vector<std::string> names;
   for (std::string& name : Content::List(kSceneDir, kSceneSuffix))
-    if (IsValidSceneName(name)) names.push_back(std::move(name));
+    if (Exists(name)) names.push_back(std::move(name));
   return names;
 }
 

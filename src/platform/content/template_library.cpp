@@ -25,9 +25,11 @@ struct Library {
   std::vector<std::string> loading;  ///< templates being built now, outermost first
 };
 
+// Never destroyed: at exit the handle table behind every Object may already be gone, so
+// template objects must not be destroyed then.
 Library& TheLibrary() {
-  static Library library;
-  return library;
+  static Library* library = new Library;
+  return *library;
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
