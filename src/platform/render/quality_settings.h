@@ -1,0 +1,62 @@
+// Graphics quality levels (from settings/quality.json or built in) and the level in force.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/reflection.h"
+#include "platform/core/result.h"
+
+namespace apex {
+
+struct QualityLevel {
+  std::string name;
+  /// The directional light casts shadows at this level.
+  bool shadows = false;
+  float shadowDistance = 0;     ///< world units from the camera that shadows cover
+  int shadowResolution = 1024;  ///< shadow map edge in pixels, 256..8192
+  /// Per-pixel lights; 0 lights the scene by vertex only (cheaper reflections).
+  int pixelLightCount = 1;
+  int antiAliasing = 0;  ///< samples: 0, 2, 4 or 8
+  int vSyncCount = 1;    ///< 0 off, 1 every refresh
+
+  static void Reflect(RecordBuilder<QualityLevel>& r) {
+    r.Field("name", &QualityLevel::name)
+        .Field("shadows", &QualityLevel::shadows)
+        .Field("shadowDistance", &QualityLevel::shadowDistance)
+        .Field("shadowResolution", &QualityLevel::shadowResolution)
+        .Field("pixelLightCount", &QualityLevel::pixelLightCount)
+        .Field("antiAliasing", &QualityLevel::antiAliasing)
+        .Field("vSyncCount", &QualityLevel::vSyncCount);
+  }
+};
+
+class QualitySettings {
+ public:
+  /// Index of the level in force.
+  static int GetQualityLevel() { return _current; }
+  /// Switches level; out-of-range values are clamped. `applyExpensiveChanges` is accepted for
+  /// callers that pass it; every change here is cheap and applies at the next frame.
+  static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+  static const std::vector<std::string>& names();
+  static const std::vector<QualityLevel>& levels() { return _levels; }
+  static const QualityLevel& current() { return _levels[static_cast<size_t>(_current)]; }
+  /// Per-pixel light count in force: the level's, changed by code for special renders.
+  static inline int pixelLightCount = 1;
+
+  /// Reads {"default": 2, "levels": [{"name": "Low", "shadows": false, ...}, ...]}. On error
+  /// nothing changes and the message names the file and JSON path.
+  static Status LoadJson(const Json& json, const std::string& file);
+  /// Reads and applies a quality file from disk.
+  static Status LoadFile(const std::string& path);
+  /// The built-in levels Low, Medium, High, Ultra, with High in force.
+  static void ResetToDefaults();
+
+ private:
+  static std::vector<QualityLevel> Defaults();
+  static inline std::vector<QualityLevel> _levels = Defaults();
+  static inline int _current = 2;
+  static inline std::vector<std::string> _names;
+};
+
+}  // namespace apex

@@ -1,0 +1,19 @@
+// Applies a scene's environment settings to the renderer's globals.
+#include "platform/render/render_environment.h"
+
+namespace apex {
+
+void RenderEnvironment::Apply() const {
+  RenderSettings::ambientLight = ambientLight;
+  RenderSettings::fog = fog;
+  RenderSettings::fogColor = fogColor;
+  RenderSettings::fogMode = fogMode;
+  RenderSettings::fogDensity = fogDensity;
+  RenderSettings::fogStartDistance = fogStartDistance;
+  RenderSettings::fogEndDistance = fogEndDistance;
+  RenderSettings::skyTopColor = skyTopColor;
+  RenderSettings::skyHorizonColor = skyHorizonColor;
+  RenderSettings::skyGroundColor = skyGroundColor;
+}
+
+}  // namespace apex
