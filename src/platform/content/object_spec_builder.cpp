@@ -15,6 +15,9 @@
 namespace apex {
 namespace {
 
+// Deeper hierarchies are refused rather than risking the stack on a malformed file.
+constexpr int kMaxDepth = 100;
+
 constexpr std::array<std::string_view, 10> kObjectKeys = {
     "name",     "tag",   "layer",      "active",   "position",
     "rotation", "scale", "components", "children", "template"};
@@ -164,11 +167,19 @@ Result<SceneObject*> ObjectSpecBuilder::Create(const Json& spec, const std::stri
     const Json& children = spec["children"];
     if (!children.is_array())
       return Error{reflection::Mismatch(path + "/children", "array", children).error()};
+    if (!children.empty() && _depth >= kMaxDepth)
+      return Error{path + "/children: hierarchy deeper than " + std::to_string(kMaxDepth) +
+                   " levels"};
+    ++_depth;
     for (size_t i = 0; i < children.size(); ++i) {
       auto child =
           Create(children[i], path + "/children/" + std::to_string(i), object->transform());
-      if (!child) return child;
+      if (!child) {
+        --_depth;
+        return child;
+      }
     }
+    --_depth;
   }
   return object;
 }

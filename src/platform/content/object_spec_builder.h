@@ -55,6 +55,7 @@ class ObjectSpecBuilder final : public LoadContext {
   Scene& _scene;
   RefBase _refBase;
   std::string _selfPath;
+  int _depth = 0;                    ///< nesting of the spec being created
   SceneObject* _fileRoot = nullptr;  ///< first object created at the top, for kTemplateRoot
   std::vector<PendingFields> _fields;
   std::vector<PendingRef> _refs;

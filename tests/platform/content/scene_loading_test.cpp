@@ -133,8 +133,14 @@ TEST_F(SceneLoadingTest, BadFilesAreRefusedWholeWithOneMessage) {
   const std::string bad = user.str() + "/scenes/Bad.scene.json: ";
   const std::string bundled = Bundled() + "/templates/";
 
+  // 102 objects nested in one another: the 101st may not have children.
+  std::string deep = R"({"name": "L"})", deepPath = "/objects/0";
+  for (int i = 0; i < 101; ++i) deep = R"({"name": "L", "children": [)" + deep + "]}";
+  for (int i = 0; i < 100; ++i) deepPath += "/children/0";
+  deep = R"({"objects": [)" + deep + "]}";
+
   struct Case {
-    const char* json;
+    std::string json;
     std::string message;
   };
   const Case cases[] = {
@@ -185,6 +191,7 @@ TEST_F(SceneLoadingTest, BadFilesAreRefusedWholeWithOneMessage) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Transform"}]}]})",
        "/objects/0/components/0: component type \"Transform\" cannot be added; use position, "
        "rotation and scale"},
+      {deep, deepPath + "/children: hierarchy deeper than 100 levels"},
       {R"({"objects": {"name": "A"}})", "/objects: expected array, got object"},
       {R"({"object": []})", "/object: unknown field"},
       {R"({})", "/: missing field \"objects\""},
