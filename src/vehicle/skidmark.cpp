@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/core/mathf.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace apex {
 
@@ -21,6 +23,16 @@ void Skidmark::OnEnable() {
   marksMesh = std::make_shared<Mesh>();
   marksMesh->name = "Skidmarks";
   marksMesh->dynamic = true;
+  mf = GetComponent<MeshFilter>();
+  if (!mf) mf = AddComponent<MeshFilter>();
+  mr = GetComponent<MeshRenderer>();
+  if (!mr) mr = AddComponent<MeshRenderer>();
+  if (MeshFilter* filter = mf.get()) filter->mesh = marksMesh;
+  if (MeshRenderer* renderer = mr.get()) {
+    renderer->shadowCastingMode = ShadowCastingMode::Off;
+    renderer->receiveShadows = false;
+    if (skidmarksMaterial) renderer->SetSharedMaterial(skidmarksMaterial);
+  }
   vertices.assign(kVertexCount, Vector3{});
   normals.assign(kVertexCount, Vector3{});
   tangents.assign(kVertexCount, Tangent4{});
@@ -122,8 +134,11 @@ void Skidmark::LateUpdate() {
   marksMesh->triangles = triangles;
   marksMesh->colors = colors;
   marksMesh->uv = uvs;
+  // The marks span the whole track; the renderer does not cull meshes, so no bounds are kept
+  // and the first upload only records that they would have been set.
   if (!haveSetBounds) haveSetBounds = true;
   marksMesh->MarkChanged();
+  if (MeshFilter* filter = mf.get()) filter->mesh = marksMesh;
 }
 
 void Skidmark::ClearSkidmarks() {

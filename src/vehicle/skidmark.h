@@ -11,9 +11,13 @@
 #include "platform/core/mesh.h"
 #include "platform/core/vector2.h"
 #include "platform/core/vector3.h"
+#include "platform/render/material.h"
 #include "vehicle/setup_once.h"
 
 namespace apex {
+
+class MeshFilter;
+class MeshRenderer;
 
 class Skidmark : public Component {
   APEX_COMPONENT(Skidmark)
@@ -42,9 +46,11 @@ class Skidmark : public Component {
   };
 
   /// Setting: the marks' material (a transparent shader using the vertex alpha).
-  std::shared_ptr<Asset> skidmarksMaterial;
+  std::shared_ptr<Material> skidmarksMaterial;
 
-  static void Reflect(TypeBuilder<Skidmark>& t) { (void)t; }
+  static void Reflect(TypeBuilder<Skidmark>& t) {
+    t.Field("skidmarksMaterial", &Skidmark::skidmarksMaterial);
+  }
 
   void OnEnable() override;
   void LateUpdate() override;
@@ -59,6 +65,8 @@ class Skidmark : public Component {
   int markIndex = 0;  ///< ring index where the next section is written
   std::vector<MarkSection> skidmarks;
   std::shared_ptr<Mesh> marksMesh;
+  Ref<MeshRenderer> mr;             ///< renders marksMesh (added when missing)
+  Ref<MeshFilter> mf;               ///< holds marksMesh (added when missing)
   std::vector<Vector3> vertices;    ///< 4 per ring entry
   std::vector<Vector3> normals;     ///< 4 per ring entry
   std::vector<Tangent4> tangents;   ///< 4 per ring entry

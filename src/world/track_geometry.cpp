@@ -227,7 +227,7 @@ TrackGeometry::Output TrackGeometry::Build(const std::vector<RouteSample>& sampl
         footJ = sj.barrier;
       }
 
-      if (style.paved) {
+      if (style.paved && profile.embankments) {
         // The embankment runs from the barrier foot down to the ground at the given slope.
         float dropI = samples[i].position.y - profile.groundHeight;
         float dropJ = samples[j].position.y - profile.groundHeight;

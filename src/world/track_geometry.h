@@ -44,6 +44,7 @@ class TrackGeometry {
     float groundHeight = 0;        ///< world height of the ground plane and embankment foot
     float groundMargin = 60;       ///< ground plane reach beyond the track's outermost point
     bool groundPlane = true;       ///< build the flat ground quad under everything
+    bool embankments = true;       ///< slopes from the barrier foot down to the ground height
   };
 
   enum class PartKind { Road, Kerbs, RunOff, Embankment, Barriers, Ground };

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
@@ -121,6 +123,17 @@ TEST_F(SkidmarkTest, OutOfRangeLastIndexStartsANewTrail) {
   EXPECT_EQ(marks->skidmarks[0].LastIndex, -1);
   EXPECT_EQ(marks->AddSkidMark({0, 0, 9}, up, 1, -7), 1);
   EXPECT_EQ(marks->skidmarks[1].LastIndex, -1);
+}
+
+TEST_F(SkidmarkTest, DrawsThroughAFilterAndRendererWithoutShadows) {
+  auto* filter = marks->GetComponent<MeshFilter>();
+  auto* renderer = marks->GetComponent<MeshRenderer>();
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(filter->mesh, marks->marksMesh);
+  EXPECT_TRUE(marks->marksMesh->dynamic);
+  EXPECT_EQ(renderer->shadowCastingMode, ShadowCastingMode::Off);
+  EXPECT_FALSE(renderer->receiveShadows);
 }
 
 TEST_F(SkidmarkTest, MeshUploadOncePerFrameAndClear) {

@@ -1,0 +1,192 @@
+// Samples the route, builds the track meshes and gives each surface its static collider.
+#include "world/track_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/debug.h"
+#include "platform/core/layers.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/mesh_collider.h"
+
+namespace apex {
+namespace {
+
+constexpr const char* kGeometryName = "Geometry";
+
+int LayerOr(std::string_view name, int fallback) {
+  int layer = Layers::NameToLayer(name);
+  if (layer >= 0) return layer;
+  Debug::LogWarning("TrackBuilder: no layer \"" + std::string(name) + "\", using layer " +
+                    std::to_string(fallback));
+  return fallback;
+}
+
+std::string MaterialName(const std::shared_ptr<PhysicsMaterial>& material) {
+  return material ? material->name : std::string();
+}
+
+}  // namespace
+
+void TrackBuilder::Reflect(TypeBuilder<TrackBuilder>& t) {
+  t.Field("circuit", &TrackBuilder::circuit)
+      .Field("roadWidth", &TrackBuilder::roadWidth)
+      .Field("kerbWidth", &TrackBuilder::kerbWidth)
+      .Field("kerbHeight", &TrackBuilder::kerbHeight)
+      .Field("runoffWidth", &TrackBuilder::runoffWidth)
+      .Field("barrierHeight", &TrackBuilder::barrierHeight)
+      .Field("barrierThickness", &TrackBuilder::barrierThickness)
+      .Field("embankmentSlope", &TrackBuilder::embankmentSlope)
+      .Field("sampleSpacing", &TrackBuilder::sampleSpacing)
+      .Field("groundPlane", &TrackBuilder::groundPlane)
+      .Field("groundDepth", &TrackBuilder::groundDepth)
+      .Field("groundMargin", &TrackBuilder::groundMargin)
+      .Field("roadMaterial", &TrackBuilder::roadMaterial)
+      .Field("kerbMaterial", &TrackBuilder::kerbMaterial)
+      .Field("runoffMaterial", &TrackBuilder::runoffMaterial)
+      .Field("barrierMaterial", &TrackBuilder::barrierMaterial)
+      .Field("groundMaterial", &TrackBuilder::groundMaterial)
+      .Field("stretches", &TrackBuilder::stretches);
+}
+
+// On a loaded scene every Awake has run by now, so the route's nodes exist whichever object
+// came first in the file; the first physics step is still a frame away.
+void TrackBuilder::OnEnable() { Build(); }
+
+bool TrackBuilder::Build() {
+  if (_built) return !meshes.empty();
+  _built = true;
+
+  WaypointCircuit* route = circuit ? circuit.get() : FindObjectOfType<WaypointCircuit>();
+  if (!route) {
+    Debug::LogError("TrackBuilder: no WaypointCircuit to build the track \"" + name() +
+                    "\" from");
+    return false;
+  }
+  if (route->distances.size() < 2 && route->Waypoints().size() >= 2)
+    route->CachePositionsAndDistances();
+  const float length = route->distances.empty() ? 0.0f : route->distances.back();
+  if (!(length > 0)) {
+    Debug::LogError("TrackBuilder: the route \"" + route->name() +
+                    "\" has no length; the track \"" + name() + "\" is not built");
+    return false;
+  }
+
+  // Cross-sections at even route distances; the last one joins the first.
+  const float spacing = std::clamp(sampleSpacing, 0.25f, 50.0f);
+  const int count = std::max(3, static_cast<int>(std::lround(length / spacing)));
+  _samples.clear();
+  _samples.reserve(static_cast<size_t>(count));
+  float lowest = Mathf::Infinity;
+  for (int k = 0; k < count; ++k) {
+    float d = length * static_cast<float>(k) / static_cast<float>(count);
+    WaypointCircuit::RoutePoint p = route->GetRoutePoint(d);
+    _samples.push_back(TrackGeometry::MakeSample(p.position, p.direction, d));
+    lowest = std::min(lowest, p.position.y);
+  }
+
+  // Surfaces: the track's own first, then those the stretches bring in, without repeats.
+  std::vector<std::shared_ptr<PhysicsMaterial>> surfaces;
+  auto surfaceIndex = [&](const std::shared_ptr<PhysicsMaterial>& m) {
+    auto at = std::find(surfaces.begin(), surfaces.end(), m);
+    if (at != surfaces.end()) return static_cast<int>(at - surfaces.begin());
+    surfaces.push_back(m);
+    return static_cast<int>(surfaces.size()) - 1;
+  };
+  const int road = surfaceIndex(roadMaterial);
+  const int runoff = surfaceIndex(runoffMaterial);
+  std::vector<SegmentStyle>& styles = _styles;
+  styles.assign(_samples.size(), SegmentStyle{});
+  for (size_t k = 0; k < _samples.size(); ++k) {
+    float fraction = (static_cast<float>(k) + 0.5f) / static_cast<float>(count);
+    SegmentStyle& s = styles[k];
+    s.roadSurface = road;
+    s.runoffSurface = runoff;
+    for (const TrackStretch& stretch : stretches) {
+      if (!stretch.Contains(fraction)) continue;
+      s.roadSurface = stretch.surface ? surfaceIndex(stretch.surface) : road;
+      s.runoffSurface = stretch.runoff ? surfaceIndex(stretch.runoff) : runoff;
+      s.kerbs = stretch.kerbs;
+      s.barriers = stretch.barriers;
+      s.paved = stretch.paved;
+    }
+  }
+
+  TrackGeometry::Profile profile;
+  profile.roadWidth = std::max(roadWidth, 1.0f);
+  profile.kerbWidth = kerbWidth;
+  profile.kerbHeight = kerbHeight;
+  profile.runoffWidth = runoffWidth;
+  profile.barrierHeight = barrierHeight;
+  profile.barrierThickness = barrierThickness;
+  profile.embankmentSlope = embankmentSlope;
+  profile.groundHeight = lowest - std::max(groundDepth, 0.0f);
+  profile.groundMargin = groundMargin;
+  profile.groundPlane = groundPlane;
+  profile.embankments = groundPlane;
+  TrackGeometry::Output geometry = TrackGeometry::Build(_samples, styles, profile);
+
+  Scene* scene = gameObject()->scene();
+  SceneObject* holder = SceneObject::CreateIn(*scene, kGeometryName, transform(), true);
+  Transform* frame = holder->transform();
+  const int groundLayer = LayerOr("Ground", Layers::kDefault);
+  meshes.clear();
+
+  for (const TrackGeometry::Part& part : geometry.parts) {
+    std::shared_ptr<PhysicsMaterial> material;
+    switch (part.kind) {
+      case TrackGeometry::PartKind::Road:
+      case TrackGeometry::PartKind::RunOff:
+        material = surfaces[static_cast<size_t>(part.surface)];
+        break;
+      case TrackGeometry::PartKind::Kerbs:
+        material = kerbMaterial ? kerbMaterial : roadMaterial;
+        break;
+      case TrackGeometry::PartKind::Barriers:
+        material = barrierMaterial;
+        break;
+      case TrackGeometry::PartKind::Embankment:
+      case TrackGeometry::PartKind::Ground:
+        material = groundMaterial;
+        break;
+    }
+    std::string partName = TrackGeometry::KindName(part.kind);
+    if (part.surface >= 0) partName += " (" + MaterialName(material) + ")";
+
+    // The vertices are world positions; keep them so even under a moved track object.
+    Mesh& mesh = *part.mesh;
+    for (Vector3& v : mesh.vertices) v = frame->InverseTransformPoint(v);
+    for (Vector3& n : mesh.normals) n = frame->InverseTransformDirection(n);
+    mesh.name = partName;
+    mesh.MarkChanged();
+
+    SceneObject* object = SceneObject::CreateIn(*scene, partName, frame, false);
+    // Barriers collide as solid blocks (below); their mesh is only drawn.
+    if (part.kind != TrackGeometry::PartKind::Barriers) {
+      object->SetLayer(groundLayer);
+      auto* collider = object->AddComponent<MeshCollider>();
+      collider->sharedMesh = part.mesh;
+      collider->sharedMaterial = material;
+    }
+    object->SetActive(true);
+    meshes.push_back({partName, MaterialName(material), part.mesh, Ref<SceneObject>(object)});
+  }
+
+  if (!geometry.barrierBoxes.empty()) {
+    SceneObject* blocks = SceneObject::CreateIn(*scene, "Barrier Blocks", frame, true);
+    int index = 0;
+    for (const TrackGeometry::BarrierBox& box : geometry.barrierBoxes) {
+      SceneObject* block = SceneObject::CreateIn(
+          *scene, "Block " + std::to_string(index++), blocks->transform(), false);
+      block->SetLayer(Layers::kDefault);
+      block->transform()->SetPositionAndRotation(box.center, box.rotation);
+      auto* collider = block->AddComponent<BoxCollider>();
+      collider->size = box.size;
+      collider->sharedMaterial = barrierMaterial;
+      block->SetActive(true);
+    }
+  }
+  return !meshes.empty();
+}
+
+}  // namespace apex

@@ -1,0 +1,17 @@
+// Registration of the track-building component types.
+#include "world/world_types.h"
+
+#include "platform/core/type_info.h"
+#include "world/track_builder.h"
+#include "world/track_layout.h"
+#include "world/track_terrain.h"
+
+namespace apex {
+
+void RegisterWorldTypes() {
+  TypeRegistry::Register<TrackLayout>();
+  TypeRegistry::Register<TrackBuilder>();
+  TypeRegistry::Register<TrackTerrain>();
+}
+
+}  // namespace apex
