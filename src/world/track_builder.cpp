@@ -59,8 +59,7 @@ bool TrackBuilder::Build() {
 
   WaypointCircuit* route = circuit ? circuit.get() : FindObjectOfType<WaypointCircuit>();
   if (!route) {
-    Debug::LogError("TrackBuilder: no WaypointCircuit to build the track \"" + name() +
-                    "\" from");
+    Debug::LogError("TrackBuilder: no WaypointCircuit to build the track \"" + name() + "\" from");
     return false;
   }
   if (route->distances.size() < 2 && route->Waypoints().size() >= 2)
@@ -176,8 +175,8 @@ bool TrackBuilder::Build() {
     SceneObject* blocks = SceneObject::CreateIn(*scene, "Barrier Blocks", frame, true);
     int index = 0;
     for (const TrackGeometry::BarrierBox& box : geometry.barrierBoxes) {
-      SceneObject* block = SceneObject::CreateIn(
-          *scene, "Block " + std::to_string(index++), blocks->transform(), false);
+      SceneObject* block = SceneObject::CreateIn(*scene, "Block " + std::to_string(index++),
+                                                 blocks->transform(), false);
       block->SetLayer(Layers::kDefault);
       block->transform()->SetPositionAndRotation(box.center, box.rotation);
       auto* collider = block->AddComponent<BoxCollider>();

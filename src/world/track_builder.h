@@ -17,8 +17,8 @@ namespace apex {
 
 /// One generated mesh and the surface it is drawn with.
 struct TrackMesh {
-  std::string name;      ///< object name, e.g. "Road (Asphalt)", "Kerbs", "Barriers"
-  std::string material;  ///< physics material name ("Asphalt", "Grass", ...); "" when none
+  std::string name;            ///< object name, e.g. "Road (Asphalt)", "Kerbs", "Barriers"
+  std::string material;        ///< physics material name ("Asphalt", "Grass", ...); "" when none
   std::shared_ptr<Mesh> mesh;  ///< world-space vertices of the track, y up
   Ref<SceneObject> object;     ///< the object carrying the mesh's collider
 };
@@ -29,11 +29,11 @@ class TrackBuilder : public Component {
  public:
   /// The route to follow; the scene's WaypointCircuit when empty.
   Ref<WaypointCircuit> circuit;
-  float roadWidth = 12;          ///< kerb to kerb, world units
-  float kerbWidth = 1.2f;        ///< each side
-  float kerbHeight = 0.04f;      ///< rise of the kerb's outer edge
-  float runoffWidth = 8;         ///< each side, from the kerb to the barrier
-  float barrierHeight = 1.2f;    ///< 0 or less: no barriers
+  float roadWidth = 12;        ///< kerb to kerb, world units
+  float kerbWidth = 1.2f;      ///< each side
+  float kerbHeight = 0.04f;    ///< rise of the kerb's outer edge
+  float runoffWidth = 8;       ///< each side, from the kerb to the barrier
+  float barrierHeight = 1.2f;  ///< 0 or less: no barriers
   float barrierThickness = 0.6f;
   float embankmentSlope = 0.5f;  ///< drop per unit of width from the barrier foot to the ground
   float sampleSpacing = 2;       ///< route distance between cross-sections, 0.25..50
@@ -41,7 +41,7 @@ class TrackBuilder : public Component {
   float groundDepth = 0.05f;     ///< ground plane below the lowest point of the road
   float groundMargin = 60;       ///< ground plane reach beyond the outermost barrier
   std::shared_ptr<PhysicsMaterial> roadMaterial;
-  std::shared_ptr<PhysicsMaterial> kerbMaterial;    ///< the road material when empty
+  std::shared_ptr<PhysicsMaterial> kerbMaterial;  ///< the road material when empty
   std::shared_ptr<PhysicsMaterial> runoffMaterial;
   std::shared_ptr<PhysicsMaterial> barrierMaterial;
   std::shared_ptr<PhysicsMaterial> groundMaterial;  ///< ground plane and embankments

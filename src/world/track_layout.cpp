@@ -100,8 +100,7 @@ void TrackLayout::Awake() {
                 gridStagger * static_cast<float>(column);
       SceneObject* slot = SceneObject::CreateIn(*gameObject()->scene(),
                                                 "Slot " + std::to_string(k + 1), slots, true);
-      Place(*slot->transform(), d, column == 0 ? -gridColumnOffset : gridColumnOffset,
-            spawnHeight);
+      Place(*slot->transform(), d, column == 0 ? -gridColumnOffset : gridColumnOffset, spawnHeight);
     }
   }
 
@@ -124,8 +123,8 @@ void TrackLayout::Awake() {
   if (brakeZones.empty() && nitroTriggers.empty()) return;
   Transform* markers = markerContainer;
   if (!markers) {
-    markers = SceneObject::CreateIn(*gameObject()->scene(), "TrackMarkers", nullptr, true)
-                  ->transform();
+    markers =
+        SceneObject::CreateIn(*gameObject()->scene(), "TrackMarkers", nullptr, true)->transform();
     markerContainer = markers;
   }
   int index = 0;
@@ -138,8 +137,8 @@ void TrackLayout::Awake() {
   }
   index = 0;
   for (float at : nitroTriggers) {
-    SceneObject* o = MakeTrigger(markers, "Nitro " + std::to_string(++index), at * _length,
-                                 triggerDepth);
+    SceneObject* o =
+        MakeTrigger(markers, "Nitro " + std::to_string(++index), at * _length, triggerDepth);
     o->tag = "NitroTrigger";
     o->SetActive(true);
   }
@@ -152,8 +151,8 @@ bool TrackLayout::MakeNodes(WaypointCircuit& circuit) {
                       "\" already has route nodes; its points are not used");
   } else {
     for (size_t i = 0; i < points.size(); ++i) {
-      SceneObject* node = SceneObject::CreateIn(*gameObject()->scene(),
-                                                NodeName(static_cast<int>(i)), route, true);
+      SceneObject* node =
+          SceneObject::CreateIn(*gameObject()->scene(), NodeName(static_cast<int>(i)), route, true);
       node->transform()->SetPosition(points[i]);
     }
   }

@@ -27,8 +27,8 @@ class TrackLayout : public Component {
   };
   /// A stretch where opponents are held to a top speed.
   struct BrakeZoneSpec {
-    float at = 0;        ///< lap fraction where the zone starts
-    float length = 40;   ///< world units along the route
+    float at = 0;       ///< lap fraction where the zone starts
+    float length = 40;  ///< world units along the route
     float targetSpeed = 50;
     static void Reflect(RecordBuilder<BrakeZoneSpec>& r);
   };
@@ -36,23 +36,23 @@ class TrackLayout : public Component {
   /// Route node positions in route order (node 0 first), world units. Empty: the container's
   /// existing children are the nodes.
   std::vector<Vector3> points;
-  Ref<Transform> grid;                ///< gets one child per grid slot, pole first
+  Ref<Transform> grid;  ///< gets one child per grid slot, pole first
   int gridSlots = 8;
-  float gridLineGap = 6;              ///< route distance from the finish line back to the pole
-  float gridRowSpacing = 8;           ///< between rows of two
-  float gridColumnOffset = 3;         ///< sideways from the centre line
-  float gridStagger = 4;              ///< the right column sits this much further back
-  float spawnHeight = 0.5f;           ///< slots and start point stand this high above the road
-  Ref<Transform> finishLine;          ///< tagged "FinishLine" and given a trigger box
+  float gridLineGap = 6;       ///< route distance from the finish line back to the pole
+  float gridRowSpacing = 8;    ///< between rows of two
+  float gridColumnOffset = 3;  ///< sideways from the centre line
+  float gridStagger = 4;       ///< the right column sits this much further back
+  float spawnHeight = 0.5f;    ///< slots and start point stand this high above the road
+  Ref<Transform> finishLine;   ///< tagged "FinishLine" and given a trigger box
   float finishLineBeforeNode0 = 10;
   Ref<Transform> timeTrialStartPoint;
-  float timeTrialRunUp = 60;          ///< route distance from the start point to the line
+  float timeTrialRunUp = 60;  ///< route distance from the start point to the line
   Ref<Transform> checkpointContainer;
   std::vector<CheckpointSpec> checkpoints;
   /// Parent of brake zones and nitro triggers; a root object "TrackMarkers" when empty.
   Ref<Transform> markerContainer;
   std::vector<BrakeZoneSpec> brakeZones;
-  std::vector<float> nitroTriggers;   ///< lap fractions
+  std::vector<float> nitroTriggers;  ///< lap fractions
   /// Trigger boxes across the track (finish, checkpoints, markers), world units.
   float triggerWidth = 24;
   float triggerHeight = 6;

@@ -184,9 +184,9 @@ bool TrackTerrain::Shape() {
   const float cell = std::clamp(alphamapCellSize, 0.5f, 50.0f);
   const int width = std::clamp(static_cast<int>(std::ceil(sizeX / cell)), 1, 2048);
   const int height = std::clamp(static_cast<int>(std::ceil(sizeZ / cell)), 1, 2048);
-  std::vector<float> weights(static_cast<size_t>(width) * static_cast<size_t>(height) *
-                                 static_cast<size_t>(layerCount),
-                             0.0f);
+  std::vector<float> weights(
+      static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(layerCount),
+      0.0f);
   auto layerOk = [&](int layer) { return layer >= 0 && layer < layerCount; };
   for (int layer : {grassLayer, dirtLayer, mudLayer})
     if (!layerOk(layer))
@@ -202,9 +202,8 @@ bool TrackTerrain::Shape() {
       bool near = index.Nearest(x, z, distance, routeY, segment);
       bool paved = near && styles[static_cast<size_t>(segment)].paved;
       float dirt = near && !paved ? 1 - Smooth01(corridor - 2, corridor + 4, distance) : 0;
-      float mud =
-          Smooth01(mudThreshold, mudThreshold + 0.05f,
-                   Mathf::PerlinNoise(x / 25.0f + 7.1f, z / 25.0f + 3.3f));
+      float mud = Smooth01(mudThreshold, mudThreshold + 0.05f,
+                           Mathf::PerlinNoise(x / 25.0f + 7.1f, z / 25.0f + 3.3f));
       if (paved && distance < corridor) mud = 0;
       if (dirt + mud > 1) mud = 1 - dirt;
       float grass = 1 - dirt - mud;

@@ -17,17 +17,17 @@ class TrackTerrain : public Component {
  public:
   /// The track to follow; the scene's TrackBuilder when empty.
   Ref<TrackBuilder> track;
-  float margin = 150;           ///< terrain reach beyond the route, world units
-  float cellSize = 3.5f;        ///< height sample spacing, 1..50
-  float alphamapCellSize = 2;   ///< layer-weight cell size, 0.5..50
-  float corridorWidth = 10;     ///< half width kept at route height (road, kerbs and verge)
-  float blendWidth = 30;        ///< width over which the hills rise beside the corridor
-  float roadDepth = 0.05f;      ///< terrain surface below the route in the corridor
-  float hillHeight = 12;        ///< tallest hill above the route's local height
-  float hillWavelength = 120;   ///< world units per noise unit
-  float rimHeight = 25;         ///< extra height rising towards the terrain's edge
-  float rimWidth = 100;         ///< width of the rise at the edge
-  float mudAmount = 0.3f;       ///< 0..1 share of the ground covered by mud patches
+  float margin = 150;          ///< terrain reach beyond the route, world units
+  float cellSize = 3.5f;       ///< height sample spacing, 1..50
+  float alphamapCellSize = 2;  ///< layer-weight cell size, 0.5..50
+  float corridorWidth = 10;    ///< half width kept at route height (road, kerbs and verge)
+  float blendWidth = 30;       ///< width over which the hills rise beside the corridor
+  float roadDepth = 0.05f;     ///< terrain surface below the route in the corridor
+  float hillHeight = 12;       ///< tallest hill above the route's local height
+  float hillWavelength = 120;  ///< world units per noise unit
+  float rimHeight = 25;        ///< extra height rising towards the terrain's edge
+  float rimWidth = 100;        ///< width of the rise at the edge
+  float mudAmount = 0.3f;      ///< 0..1 share of the ground covered by mud patches
   int grassLayer = 0;
   int dirtLayer = 1;
   int mudLayer = 2;
