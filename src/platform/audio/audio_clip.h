@@ -1,0 +1,45 @@
+// Sound data: PCM float samples decoded from WAV or OGG files, or generated in code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/result.h"
+
+namespace apex {
+
+class AudioClip : public Asset {
+ public:
+  static constexpr const char* kAssetType = "AudioClip";
+  const char* assetType() const override { return kAssetType; }
+
+  /// A clip over `samples` (interleaved frames of `channels` values in -1..1). Mono and stereo
+  /// only; `frequency` in Hz, 1..384000. Null, with an error logged, when the format is invalid.
+  static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples,
+                                           int channels, int frequency);
+  /// Loads a .wav (PCM 8/16/24-bit or 32-bit float) or .ogg (Vorbis) file; the clip is named
+  /// after the file without folder and extension. Errors name the file and the problem.
+  static Result<std::shared_ptr<AudioClip>> LoadFile(const std::string& path);
+  /// Decodes file bytes, telling WAV from OGG by their header; `fileName` is for messages.
+  static Result<std::shared_ptr<AudioClip>> Decode(const std::vector<uint8_t>& bytes,
+                                                   const std::string& fileName);
+
+  const std::vector<float>& samples() const { return _samples; }
+  int channels() const { return _channels; }
+  /// Sample frames per second (Hz).
+  int frequency() const { return _frequency; }
+  /// Sample frames (one value per channel each).
+  int64_t frameCount() const;
+  /// Seconds of sound.
+  float length() const;
+
+ private:
+  std::vector<float> _samples;
+  int _channels = 1;
+  int _frequency = 44100;
+};
+
+}  // namespace apex
