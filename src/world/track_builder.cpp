@@ -6,8 +6,12 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/layers.h"
+#include "platform/core/mathf.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace apex {
 namespace {
@@ -24,6 +28,18 @@ int LayerOr(std::string_view name, int fallback) {
 
 std::string MaterialName(const std::shared_ptr<PhysicsMaterial>& material) {
   return material ? material->name : std::string();
+}
+
+/// A plain lit look for a surface, by its physics material's name; vertex colours (the kerb
+/// stripes) multiply it.
+Color LookColor(TrackGeometry::PartKind kind, const std::string& surface) {
+  if (kind == TrackGeometry::PartKind::Kerbs) return Color::white();
+  if (kind == TrackGeometry::PartKind::Barriers) return {0.78f, 0.78f, 0.8f};
+  if (surface == "Asphalt") return {0.2f, 0.2f, 0.22f};
+  if (surface == "Grass") return {0.24f, 0.46f, 0.17f};
+  if (surface == "Mud") return {0.38f, 0.27f, 0.16f};
+  if (surface == "Dirt") return {0.55f, 0.42f, 0.28f};
+  return {0.6f, 0.6f, 0.6f};
 }
 
 }  // namespace
@@ -160,6 +176,11 @@ bool TrackBuilder::Build() {
     mesh.MarkChanged();
 
     SceneObject* object = SceneObject::CreateIn(*scene, partName, frame, false);
+    object->AddComponent<MeshFilter>()->mesh = part.mesh;
+    auto look = std::make_shared<Material>("Standard");
+    look->name = partName;
+    look->color = LookColor(part.kind, MaterialName(material));
+    object->AddComponent<MeshRenderer>()->SetSharedMaterial(look);
     // Barriers collide as solid blocks (below); their mesh is only drawn.
     if (part.kind != TrackGeometry::PartKind::Barriers) {
       object->SetLayer(groundLayer);

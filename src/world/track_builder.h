@@ -48,7 +48,8 @@ class TrackBuilder : public Component {
   std::vector<TrackStretch> stretches;
 
   /// Every generated mesh, in a fixed order (road surfaces, kerbs, run-offs, embankment,
-  /// barriers, ground). The renderer draws these; colliders share the same mesh data.
+  /// barriers, ground). Each object also carries a MeshFilter with the mesh and a MeshRenderer
+  /// with a plain look coloured by surface; colliders share the same mesh data.
   std::vector<TrackMesh> meshes;
 
   static void Reflect(TypeBuilder<TrackBuilder>& t);

@@ -1,0 +1,179 @@
+// The bundled track scenes load through the content loader and have every part a race needs:
+// route, grid, finish line, checkpoints, time-trial start, and ground under the whole route.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ai/ai_types.h"
+#include "ai/waypoint_circuit.h"
+#include "platform/content/asset_loaders.h"
+#include "platform/content/content.h"
+#include "platform/content/content_scene_loader.h"
+#include "platform/core/layers.h"
+#include "platform/core/scene_manager.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/register_physics_types.h"
+#include "platform/physics/terrain.h"
+#include "platform/physics/terrain_collider.h"
+#include "race/checkpoint.h"
+#include "race/race_manager.h"
+#include "race/race_types.h"
+#include "support/runtime_fixture.h"
+#include "world/track_builder.h"
+#include "world/track_layout.h"
+#include "world/world_types.h"
+
+namespace apex {
+namespace {
+
+/// Without vehicle templates in the scenes the race itself reports this once at the start.
+constexpr const char* kNoPlayerVehicle = "Please add a player vehicle!";
+
+class TrackScenesTest : public testing::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    RegisterPhysicsTypes();
+    RegisterAiTypes();
+    RegisterRaceTypes();
+    RegisterWorldTypes();
+    Content::SetUserRoot("");
+    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
+    Content::Clear();
+    if (!AssetLoaders::Has(PhysicsMaterial::kAssetType))
+      AssetLoaders::Register(
+          PhysicsMaterial::kAssetType, PhysicsMaterial::kFileExtension,
+          [](const Json& json, const std::string& file) -> Result<std::shared_ptr<Asset>> {
+            auto m = PhysicsMaterial::LoadJson(json, file);
+            if (!m) return Error{m.error()};
+            return std::shared_ptr<Asset>(m.value());
+          });
+    auto settings = Content::ReadJson("settings/physics.json");
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    ASSERT_TRUE(Physics::LoadSettings(settings.value(), "settings/physics.json").ok());
+    ContentSceneLoader::Install();
+  }
+  void TearDown() override {
+    Content::Clear();
+    Physics::ResetSettings();
+    RuntimeTest::TearDown();
+  }
+
+  /// Every error line logged so far except the expected missing-vehicle one.
+  std::string UnexpectedErrors() const {
+    std::string out;
+    for (const LogEntry& e : log.entries())
+      if (e.level == LogLevel::Error && e.text != kNoPlayerVehicle) out += e.text + "\n";
+    return out;
+  }
+};
+
+float DistanceAlong(const TrackBuilder& builder, const Vector3& p) {
+  float best = Mathf::Infinity, at = 0;
+  for (const RouteSample& s : builder.samples()) {
+    float d = Vector3::Distance(s.position, p);
+    if (d < best) best = d, at = s.distance;
+  }
+  return at;
+}
+
+TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheRoute) {
+  for (const char* sceneName : {"Coastline", "Ridge", "Dustbowl"}) {
+    SCOPED_TRACE(sceneName);
+    log.Clear();
+    SceneManager::LoadScene(sceneName);
+    StepFrames(3);
+    ASSERT_EQ(Runtime::Get().activeScene().name(), sceneName);
+    EXPECT_EQ(UnexpectedErrors(), "");
+
+    RaceManager* race = RaceManager::instance;
+    ASSERT_NE(race, nullptr);
+    ASSERT_NE(race->pathContainer.get(), nullptr);
+    auto* circuit = race->pathContainer->gameObject()->GetComponent<WaypointCircuit>();
+    ASSERT_NE(circuit, nullptr);
+    EXPECT_GE(race->pathContainer->childCount(), 12);
+    EXPECT_EQ(circuit->numPoints, race->pathContainer->childCount());
+    ASSERT_NE(race->spawnpointContainer.get(), nullptr);
+    EXPECT_GE(race->spawnpointContainer->childCount(), 6);
+    const float length = circuit->distances.back();
+    EXPECT_NEAR(race->raceDistance, length, 0.01f);
+
+    auto* builder = Object::FindObjectOfType<TrackBuilder>();
+    ASSERT_NE(builder, nullptr);
+    ASSERT_TRUE(builder->built());
+
+    // The finish line is a trigger tagged "FinishLine" a little before node 0.
+    SceneObject* line = SceneObject::FindWithTag("FinishLine");
+    ASSERT_NE(line, nullptr);
+    auto* lineBox = line->GetComponent<BoxCollider>();
+    ASSERT_NE(lineBox, nullptr);
+    EXPECT_TRUE(lineBox->isTrigger);
+    float lineAt = DistanceAlong(*builder, line->transform()->position());
+    EXPECT_GT(length - lineAt, 2.0f) << "node 0 must lie past the line";
+    EXPECT_LT(length - lineAt, 30.0f);
+
+    // The time-trial start lies before the line (and so before node 0).
+    ASSERT_NE(race->timeTrialStartPoint.get(), nullptr);
+    float startAt = DistanceAlong(*builder, race->timeTrialStartPoint->position());
+    EXPECT_LT(startAt, lineAt - 20);
+    EXPECT_GT(startAt, length / 2);
+    // The grid stands between them.
+    for (Transform* slot : race->spawnpointContainer->children()) {
+      float at = DistanceAlong(*builder, slot->position());
+      EXPECT_LT(at, lineAt);
+      EXPECT_GT(at, startAt);
+    }
+
+    // Speed traps and time checkpoints, all triggers.
+    ASSERT_NE(race->checkpointContainer.get(), nullptr);
+    int traps = 0, times = 0;
+    for (Checkpoint* c :
+         race->checkpointContainer->gameObject()->GetComponentsInChildren<Checkpoint>()) {
+      auto* box = c->gameObject()->GetComponent<BoxCollider>();
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isTrigger);
+      (c->checkpointType == Checkpoint::CheckpointType::Speedtrap ? traps : times)++;
+    }
+    EXPECT_GE(traps, 1);
+    EXPECT_GE(times, 1);
+
+    // Straight down anywhere on the route: asphalt where paved, the terrain where not.
+    const auto& styles = builder->styles();
+    const auto& samples = builder->samples();
+    int paved = 0, unpaved = 0;
+    for (size_t k = 0; k < samples.size(); k += 3) {
+      Vector3 at = (samples[k].position + samples[(k + 1) % samples.size()].position) * 0.5f;
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(at + Vector3{0, 5, 0}, Vector3::down(), hit, 20,
+                                   Layers::GetMask({"Ground"})))
+          << samples[k].distance;
+      EXPECT_NEAR(hit.point.y, at.y, 0.1f) << samples[k].distance;
+      if (styles[k].paved) {
+        ASSERT_NE(hit.collider->sharedMaterial, nullptr);
+        EXPECT_EQ(hit.collider->sharedMaterial->name, "Asphalt") << samples[k].distance;
+        ++paved;
+      } else {
+        EXPECT_NE(hit.collider->GetComponent<TerrainCollider>(), nullptr) << samples[k].distance;
+        ++unpaved;
+      }
+    }
+    EXPECT_GT(paved, 100);
+    if (std::string(sceneName) == "Dustbowl") {
+      EXPECT_GT(unpaved, 20);
+      Terrain* terrain = Terrain::activeTerrain();
+      ASSERT_NE(terrain, nullptr);
+      ASSERT_EQ(terrain->layers.size(), 3u);
+      EXPECT_EQ(terrain->layers[1], "Dirt");
+    } else {
+      EXPECT_EQ(unpaved, 0);
+    }
+
+    // A few seconds of the scene running add no error.
+    RunSeconds(2);
+    EXPECT_EQ(UnexpectedErrors(), "");
+  }
+}
+
+}  // namespace
+}  // namespace apex
