@@ -1,0 +1,217 @@
+// Input routing for widgets: hit tests, press/click pairing, selection and navigation.
+#include "platform/ui/ui_event_system.h"
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_dropdown.h"
+#include "platform/ui/ui_rect.h"
+
+namespace apex {
+namespace {
+
+// Objects drawn on the canvas, in draw (hierarchy) order.
+void CollectRects(Canvas& canvas, std::vector<UIRect*>& out) {
+  canvas.gameObject()->ForEachInHierarchy(false, [&](SceneObject& o) {
+    if (UIRect* r = o.GetComponent<UIRect>()) out.push_back(r);
+    return true;
+  });
+}
+
+bool CatchesPointer(const UIRect& r) {
+  if (UISelectable* s = r.GetComponent<UISelectable>(); s && s->isActiveAndEnabled()) return true;
+  UIGraphic* g = r.GetComponent<UIGraphic>();
+  return g && g->raycastTarget && g->isActiveAndEnabled();
+}
+
+}  // namespace
+
+void UIEventSystem::Reset() {
+  _selected.Reset();
+  _pressed.Reset();
+  _hovered.Reset();
+  _pointerOverUI = false;
+  onCancel.RemoveAllListeners();
+}
+
+Vector2 UIEventSystem::ToCanvas(const UISelectable& s, const Vector2& p) {
+  UIRect* r = s.GetComponent<UIRect>();
+  Canvas* c = r ? r->canvas() : nullptr;
+  float scale = c ? c->scaleFactor() : 1.0f;
+  return {p.x / scale, p.y / scale};
+}
+
+void UIEventSystem::CollectSelectables(std::vector<UISelectable*>& out) {
+  out.clear();
+  for (Canvas* canvas : Canvas::AllInDrawOrder())
+    canvas->gameObject()->ForEachInHierarchy(false, [&](SceneObject& o) {
+      for (UISelectable* s : o.GetComponents<UISelectable>())
+        if (s->IsInteractable()) out.push_back(s);
+      return true;
+    });
+}
+
+UISelectable* UIEventSystem::HitTest(const Vector2& screenPoint) {
+  _pointerOverUI = false;
+  const std::vector<Canvas*>& canvases = Canvas::AllInDrawOrder();
+  // Open lists draw over everything, so they are tested first.
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    for (UIDropdown* d : (*c)->GetComponentsInChildren<UIDropdown>()) {
+      if (!d->expanded()) continue;
+      Vector2 p = ToCanvas(*d, screenPoint);
+      if (d->OptionAt(p) >= 0) {
+        _pointerOverUI = true;
+        return d;
+      }
+    }
+  }
+  std::vector<UIRect*> rects;
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    rects.clear();
+    CollectRects(**c, rects);
+    float scale = (*c)->scaleFactor();
+    Vector2 p{screenPoint.x / scale, screenPoint.y / scale};
+    for (auto r = rects.rbegin(); r != rects.rend(); ++r) {
+      if (!CatchesPointer(**r) || !(*r)->CanvasRect().Contains(p)) continue;
+      // The topmost element takes the press; the widget is on it or above it.
+      _pointerOverUI = true;
+      UISelectable* s = (*r)->GetComponentInParent<UISelectable>();
+      return s && s->IsInteractable() ? s : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void UIEventSystem::SetSelected(UISelectable* s) {
+  UISelectable* old = _selected.get();
+  if (old == s) return;
+  _selected = s;
+  if (old) old->OnDeselect();
+  if (s) s->OnSelect();
+}
+
+bool UIEventSystem::WantsTextInput() {
+  UISelectable* s = _selected.get();
+  return s && s->WantsTextInput();
+}
+
+void UIEventSystem::PointerDown(const Vector2& screenPoint) {
+  UISelectable* hit = HitTest(screenPoint);
+  // A press on an open list picks the row; it is handled on release like any click.
+  SetSelected(hit);
+  if (UISelectable* old = _pressed.get()) old->_pressed = false;
+  _pressed = hit;
+  if (!hit) return;
+  hit->_pressed = true;
+  hit->OnPointerDown(ToCanvas(*hit, screenPoint));
+}
+
+void UIEventSystem::PointerMove(const Vector2& screenPoint) {
+  UISelectable* pressed = _pressed.get();
+  if (pressed) {
+    pressed->OnPointerDrag(ToCanvas(*pressed, screenPoint));
+    return;
+  }
+  bool over = _pointerOverUI;
+  UISelectable* hit = HitTest(screenPoint);
+  _pointerOverUI = over;  // hovering does not change what the last press hit
+  if (UISelectable* old = _hovered.get(); old && old != hit) old->_hovered = false;
+  _hovered = hit;
+  if (hit) hit->_hovered = true;
+}
+
+void UIEventSystem::PointerUp(const Vector2& screenPoint) {
+  UISelectable* pressed = _pressed.get();
+  _pressed.Reset();
+  if (!pressed) return;
+  pressed->_pressed = false;
+  bool over = _pointerOverUI;
+  UISelectable* hit = HitTest(screenPoint);
+  _pointerOverUI = over;
+  if (hit != pressed || !pressed->IsInteractable()) return;
+  if (auto* d = dynamic_cast<UIDropdown*>(pressed); d && d->expanded()) {
+    int row = d->OptionAt(ToCanvas(*d, screenPoint));
+    if (row >= 0) {
+      d->Hide();
+      d->SetValue(row);
+      return;
+    }
+  }
+  pressed->OnPointerClick();
+}
+
+UISelectable* UIEventSystem::FindNeighbour(const UISelectable& from, UIMoveDirection dir) {
+  const Ref<UISelectable>* explicitLink = nullptr;
+  switch (dir) {
+    case UIMoveDirection::Up:
+      explicitLink = &from.selectOnUp;
+      break;
+    case UIMoveDirection::Down:
+      explicitLink = &from.selectOnDown;
+      break;
+    case UIMoveDirection::Left:
+      explicitLink = &from.selectOnLeft;
+      break;
+    case UIMoveDirection::Right:
+      explicitLink = &from.selectOnRight;
+      break;
+  }
+  if (UISelectable* s = explicitLink->get(); s && s->IsInteractable()) return s;
+  UIRect* fromRect = from.GetComponent<UIRect>();
+  if (!fromRect) return nullptr;
+  Vector2 origin = fromRect->ScreenRect().center();
+  Vector2 d = dir == UIMoveDirection::Up     ? Vector2{0, 1}
+              : dir == UIMoveDirection::Down ? Vector2{0, -1}
+              : dir == UIMoveDirection::Left ? Vector2{-1, 0}
+                                             : Vector2{1, 0};
+  std::vector<UISelectable*> all;
+  CollectSelectables(all);
+  UISelectable* best = nullptr;
+  float bestScore = 0;
+  for (UISelectable* s : all) {
+    if (s == &from) continue;
+    UIRect* r = s->GetComponent<UIRect>();
+    if (!r) continue;
+    Vector2 delta = r->ScreenRect().center() - origin;
+    float along = Vector2::Dot(d, delta);
+    if (along <= 0) continue;
+    // Near and straight ahead wins; ties keep the earlier widget in draw order.
+    float score = along / delta.sqrMagnitude();
+    if (score > bestScore) {
+      bestScore = score;
+      best = s;
+    }
+  }
+  return best;
+}
+
+void UIEventSystem::Navigate(UIMoveDirection dir) {
+  UISelectable* current = _selected.get();
+  if (!current || !current->IsInteractable()) {
+    std::vector<UISelectable*> all;
+    CollectSelectables(all);
+    SetSelected(all.empty() ? nullptr : all.front());
+    return;
+  }
+  if (current->OnMove(dir)) return;
+  if (UISelectable* next = FindNeighbour(*current, dir)) SetSelected(next);
+}
+
+void UIEventSystem::Submit() {
+  UISelectable* s = _selected.get();
+  if (s && s->IsInteractable()) s->OnSubmit();
+}
+
+void UIEventSystem::Cancel() {
+  UISelectable* s = _selected.get();
+  if (s && s->IsInteractable() && s->OnCancel()) return;
+  onCancel.Invoke();
+}
+
+void UIEventSystem::TextInput(const std::string& utf8) {
+  if (UISelectable* s = _selected.get()) s->OnTextInput(utf8);
+}
+
+void UIEventSystem::Backspace() {
+  if (UISelectable* s = _selected.get()) s->OnBackspace();
+}
+
+}  // namespace apex

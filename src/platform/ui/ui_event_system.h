@@ -1,0 +1,61 @@
+// Routes pointer, touch, keyboard and gamepad input to widgets: hit tests in draw order,
+// tracks the pressed and selected widget, and navigates between widgets. Every input source
+// ends in the same widget hooks, so a mouse click, a tap and a gamepad press raise the same
+// events.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/vector2.h"
+#include "platform/ui/ui_event.h"
+#include "platform/ui/ui_selectable.h"
+
+namespace apex {
+
+class UIRect;
+
+class UIEventSystem {
+ public:
+  /// Pointer (mouse button or first touch) in screen pixels, origin bottom left.
+  static void PointerDown(const Vector2& screenPoint);
+  static void PointerMove(const Vector2& screenPoint);
+  static void PointerUp(const Vector2& screenPoint);
+  /// Arrow keys / d-pad / stick: the selected widget may use it, else the selection moves.
+  /// With nothing selected the first interactable widget is selected.
+  static void Navigate(UIMoveDirection dir);
+  /// Return / gamepad A.
+  static void Submit();
+  /// Escape / gamepad B: the selected widget may use it (closing a list), else onCancel fires.
+  static void Cancel();
+  static void TextInput(const std::string& utf8);
+  static void Backspace();
+
+  static UISelectable* selected() { return _selected.get(); }
+  /// Selects a widget (null clears); the previous one gets OnDeselect.
+  static void SetSelected(UISelectable* s);
+  /// True while a focused input field takes typed text (keys should not drive the game).
+  static bool WantsTextInput();
+  /// True when the last pointer press landed on a UI element.
+  static bool pointerOverUI() { return _pointerOverUI; }
+
+  /// The topmost interactable widget under a screen point (open lists first), or null.
+  static UISelectable* HitTest(const Vector2& screenPoint);
+  /// Interactable widgets of every enabled canvas in draw order.
+  static void CollectSelectables(std::vector<UISelectable*>& out);
+
+  /// Raised by Cancel when no widget used it (menus go back).
+  static inline UIEvent<> onCancel;
+  /// Forgets pressed, hovered and selected widgets.
+  static void Reset();
+
+ private:
+  static Vector2 ToCanvas(const UISelectable& s, const Vector2& screenPoint);
+  static UISelectable* FindNeighbour(const UISelectable& from, UIMoveDirection dir);
+  static inline Ref<UISelectable> _selected;
+  static inline Ref<UISelectable> _pressed;
+  static inline Ref<UISelectable> _hovered;
+  static inline bool _pointerOverUI = false;
+};
+
+}  // namespace apex
