@@ -78,7 +78,15 @@ Result<std::shared_ptr<Asset>> AssetLoaders::Load(std::string_view assetType,
 
   // Copy the loader: a loader may register others or load further assets meanwhile.
   Loader loader = loaderIt->second;
-  Content::Located found = Content::Locate(std::string(path) + loader.extension);
+  // An extension list such as ".ogg|.wav" is tried in order; the first file found wins.
+  Content::Located found;
+  for (size_t start = 0; start <= loader.extension.size();) {
+    size_t bar = loader.extension.find('|', start);
+    if (bar == std::string::npos) bar = loader.extension.size();
+    found = Content::Locate(std::string(path) + loader.extension.substr(start, bar - start));
+    if (found.status != Content::Located::Status::kMissing) break;
+    start = bar + 1;
+  }
   if (found.status == Content::Located::Status::kRefused)
     return Error{"refused path " + Quoted(path)};
   if (found.status == Content::Located::Status::kMissing)

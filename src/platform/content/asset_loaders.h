@@ -24,7 +24,8 @@ class AssetLoaders {
   /// Registers the loader of a JSON-based asset type; its files are `<path><extension>`, e.g.
   /// Register("PhysicsMaterial", ".physmat.json", ...). A later registration replaces one.
   static void Register(std::string assetType, std::string extension, JsonAssetLoader loader);
-  /// Registers the loader of an asset type read from its own file format (".ogg", ".png").
+  /// Registers the loader of an asset type read from its own file format (".png"); a list such
+  /// as ".ogg|.wav" is tried in that order.
   static void RegisterFile(std::string assetType, std::string extension, FileAssetLoader loader);
   static bool Has(std::string_view assetType);
   /// The file extension of the type, "" when no loader is registered.

@@ -163,5 +163,31 @@ TEST_F(ResourcesTest, ConfigureTakesTheUserRootFromTheArgumentOrTheEnvironment) 
   }
 }
 
+
+TEST_F(ResourcesTest, ExtensionListsAreTriedInOrder) {
+  TempDir dir;
+  dir.Write("audio/only_wav.wav", "wav");
+  dir.Write("audio/both.ogg", "ogg");
+  dir.Write("audio/both.wav", "wav");
+  Content::SetBundledRoot(dir.str());
+  AssetLoaders::RegisterFile("RawText", ".ogg|.wav",
+                             [](const std::string& file) -> Result<std::shared_ptr<Asset>> {
+                               auto text = Content::ReadFile(file);
+                               if (!text) return Error{text.error()};
+                               auto asset = std::make_shared<TextAsset>();
+                               asset->text = text.value();
+                               return std::shared_ptr<Asset>(asset);
+                             });
+  auto both = AssetLoaders::Load("RawText", "audio/both");
+  ASSERT_TRUE(both) << both.error();
+  EXPECT_EQ(static_cast<TextAsset&>(*both.value()).text, "ogg");
+  auto wav = AssetLoaders::Load("RawText", "audio/only_wav");
+  ASSERT_TRUE(wav) << wav.error();
+  EXPECT_EQ(static_cast<TextAsset&>(*wav.value()).text, "wav");
+  auto none = AssetLoaders::Load("RawText", "audio/none");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "missing asset \"audio/none\"");
+}
+
 }  // namespace
 }  // namespace apex::content_test
