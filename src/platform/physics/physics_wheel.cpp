@@ -91,9 +91,16 @@ float PhysicsWheel::LimitSlipForce(float force, float slipVelocity, float invers
 }
 
 float PhysicsWheel::SuspensionForce(float sprungMass, float gravityDown, float spring,
-                                    float compression, float damper, float compressionSpeed) {
+                                    float compression, float damper, float compressionSpeed,
+                                    float dt) {
   float speed = std::clamp(compressionSpeed, -kMaxCompressionSpeed, kMaxCompressionSpeed);
-  return std::max(0.0f, sprungMass * gravityDown + spring * compression) + damper * speed;
+  float damping = damper * speed;
+  // The damper is explicit: cap it where it would reverse the strut speed within the step.
+  if (dt > 0) {
+    float cap = std::max(sprungMass, kMinEffectiveMass) * std::fabs(speed) / dt;
+    damping = std::clamp(damping, -cap, cap);
+  }
+  return std::max(0.0f, sprungMass * gravityDown + spring * compression) + damping;
 }
 
 void PhysicsWheel::SplitSprungMass(std::span<const Vector2> positions, float bodyMass,
@@ -346,13 +353,9 @@ void PhysicsWheel::Step(float dt) {
   float gravityDown = std::max(0.0f, -Vector3::Dot(g, up));
   float m = std::max(_sprungMass, kMinEffectiveMass);
   float compressionSpeed = approach / upDotN;
-  float strut = SuspensionForce(_sprungMass, gravityDown, std::max(0.0f, suspensionSpring.spring),
-                                compression, 0, 0);
-  // The damper is explicit: cap it where it would reverse the strut speed within the step.
-  float damperSpeed = std::clamp(compressionSpeed, -kMaxCompressionSpeed, kMaxCompressionSpeed);
-  float damperForce = std::max(0.0f, suspensionSpring.damper) * damperSpeed;
-  float damperCap = m * std::fabs(damperSpeed) / dt;
-  strut += std::clamp(damperForce, -damperCap, damperCap);
+  float strut =
+      SuspensionForce(_sprungMass, gravityDown, std::max(0.0f, suspensionSpring.spring),
+                      compression, std::max(0.0f, suspensionSpring.damper), compressionSpeed, dt);
   float load = std::max(0.0f, strut * upDotN);
   if (compression > restExtension) {
     // Bump stop: past the top of the travel the strut is rigid.

@@ -81,9 +81,10 @@ class PhysicsWheel : public Component {
   /// `inverseMass` per unit impulse, it cannot drive `slipVelocity` past zero.
   static float LimitSlipForce(float force, float slipVelocity, float inverseMass, float dt);
   /// Suspension force along the strut, N: preload m_s*g plus spring (never pulling) plus damper.
-  /// `compression` in m (positive compressed), `compressionSpeed` in m/s.
+  /// `compression` in m (positive compressed), `compressionSpeed` in m/s, clamped to +-3 m/s;
+  /// the damper term is capped where it would reverse that speed on the sprung mass within dt.
   static float SuspensionForce(float sprungMass, float gravityDown, float spring, float compression,
-                               float damper, float compressionSpeed);
+                               float damper, float compressionSpeed, float dt);
   /// Splits `bodyMass` over wheels at `positions` (body-horizontal coordinates relative to the
   /// centre of mass) so the shares sum to the mass and balance about the centre of mass where
   /// the layout allows; writes one share per position into `out`, none negative.

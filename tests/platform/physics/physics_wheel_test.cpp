@@ -107,14 +107,25 @@ TEST(WheelModel, ForcesCannotReverseTheSlipWithinAStep) {
 }
 
 TEST(WheelModel, SuspensionForce) {
-  // At the target position the preload alone carries the sprung mass, whatever the spring.
-  EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(250, 9.81f, 35000, 0, 4500, 0), 2452.5f);
-  EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(250, 9.81f, 90000, 0, 4500, 0), 2452.5f);
-  EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(250, 9.81f, 35000, 0.01f, 0, 0), 2802.5f);
-  // The spring never pulls; the damper may, and its speed input is clamped.
-  EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(250, 9.81f, 35000, -0.2f, 0, 0), 0);
-  EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(250, 9.81f, 35000, -0.2f, 1000, -1), -1000);
-  EXPECT_LT(PhysicsWheel::SuspensionForce(0, 0, 0, 0, 4500, 20), 20000);
+  struct Case {
+    const char* name;
+    float sprungMass, spring, compression, damper, speed, force;
+  };
+  for (auto c : {
+           // At the target position the preload alone carries the sprung mass.
+           Case{"preload", 250, 35000, 0, 4500, 0, 2452.5f},
+           Case{"preload, stiffer spring", 250, 90000, 0, 4500, 0, 2452.5f},
+           Case{"compressed", 250, 35000, 0.01f, 0, 0, 2802.5f},
+           Case{"the spring never pulls", 250, 35000, -0.2f, 0, 0, 0},
+           Case{"the damper may pull", 250, 35000, -0.2f, 1000, -1, -1000},
+           Case{"damper speed clamped to 3 m/s", 250, 0, 0, 1000, 20, 2452.5f + 3000},
+           // 4500 N*s/m on 50 kg at 50 Hz would reverse the strut: capped at m*v/dt.
+           Case{"damper capped on a light share", 50, 0, 0, 4500, 1, 490.5f + 2500},
+       })
+    EXPECT_FLOAT_EQ(PhysicsWheel::SuspensionForce(c.sprungMass, 9.81f, c.spring, c.compression,
+                                                  c.damper, c.speed, 0.02f),
+                    c.force)
+        << c.name;
 }
 
 TEST(WheelModel, SprungMassSplit) {
