@@ -1,0 +1,52 @@
+// Feeds the input state each frame: injected events always, and SDL's keyboard, mouse, touch,
+// game-controller and sensor events once SDL input has been started.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/runtime.h"
+
+union SDL_Event;
+
+namespace apex {
+
+class InputDevices : public FrameListener {
+ public:
+  /// The one instance; joins the frame loop when first used.
+  static InputDevices& Get();
+  ~InputDevices() override;
+  InputDevices(const InputDevices&) = delete;
+  InputDevices& operator=(const InputDevices&) = delete;
+
+  /// Starts SDL's game-controller and sensor subsystems (no window needed) and from then on
+  /// polls SDL's events every frame; keyboard and mouse events arrive once a window exists.
+  /// When SDL cannot start, says so in one log line and input comes from injection only.
+  bool StartSdl();
+  void StopSdl();
+  bool sdlStarted() const { return _sdl; }
+
+  /// Window size in pixels, for turning SDL's top-left positions into bottom-left ones.
+  void SetScreenSize(int width, int height);
+  /// Every SDL event polled is also handed to `observer` (window, UI and text input code), in
+  /// the order the observers were added.
+  void AddEventObserver(std::function<void(const SDL_Event&)> observer);
+
+  void BeginFrame() override;
+  void TimeAdvanced() override;
+
+ private:
+  InputDevices();
+  void Handle(const SDL_Event& e);
+  void OpenController(int deviceIndex);
+  void CloseController(int instanceId);
+  void OpenSensor();
+
+  bool _sdl = false;
+  int _width = 1920, _height = 1080;
+  std::vector<void*> _controllers;  ///< SDL_GameController handles, owned here
+  void* _sensor = nullptr;          ///< the accelerometer, if any
+  std::vector<std::function<void(const SDL_Event&)>> _observers;
+};
+
+}  // namespace apex
