@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/physics/physics_material.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/world_link.h"
 
 namespace apex {
@@ -55,6 +56,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorld::Impl;
   WorldLink<physics_internal::ColliderRec> _rec;
   std::shared_ptr<PhysicsMaterial> _instance;
 };

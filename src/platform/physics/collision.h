@@ -14,8 +14,8 @@ class Transform;
 class SceneObject;
 
 struct ContactPoint {
-  Vector3 point;   ///< world position of the contact
-  Vector3 normal;  ///< unit normal pointing from the other collider towards the receiver
+  Vector3 point;         ///< world position of the contact
+  Vector3 normal;        ///< unit normal pointing from the other collider towards the receiver
   float separation = 0;  ///< distance between the surfaces, m; negative when they overlap
   Collider* thisCollider = nullptr;   ///< the receiver's collider at this point
   Collider* otherCollider = nullptr;  ///< the other side's collider at this point
@@ -23,9 +23,9 @@ struct ContactPoint {
 
 /// Pointers are valid during the callback only.
 struct Collision {
-  Collider* collider = nullptr;    ///< the other side's collider (first by creation order)
-  Rigidbody* rigidbody = nullptr;  ///< the other side's body; null for a static collider
-  Transform* transform = nullptr;  ///< the other body's transform, else the collider's
+  Collider* collider = nullptr;       ///< the other side's collider (first by creation order)
+  Rigidbody* rigidbody = nullptr;     ///< the other side's body; null for a static collider
+  Transform* transform = nullptr;     ///< the other body's transform, else the collider's
   SceneObject* gameObject = nullptr;  ///< object of `transform`
   /// Velocity of the other side relative to the receiver just before the impact, m/s.
   Vector3 relativeVelocity;

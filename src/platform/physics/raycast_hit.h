@@ -12,8 +12,8 @@ class SceneObject;
 
 /// Pointers are valid for the current frame only.
 struct RaycastHit {
-  Vector3 point;   ///< world position of the hit
-  Vector3 normal;  ///< surface normal at the hit, facing the ray's origin side
+  Vector3 point;       ///< world position of the hit
+  Vector3 normal;      ///< surface normal at the hit, facing the ray's origin side
   float distance = 0;  ///< from the origin along the ray, m
   Collider* collider = nullptr;
   Rigidbody* rigidbody = nullptr;  ///< the collider's body; null for a static collider

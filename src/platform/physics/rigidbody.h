@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/world_link.h"
 
 namespace apex {
@@ -52,9 +53,9 @@ class Rigidbody : public Component {
   APEX_COMPONENT(Rigidbody)
 
  public:
-  float mass = 1;              ///< kg, > 0
-  float drag = 0;              ///< linear drag, 1/s: v *= 1 / (1 + dt * drag) every step
-  float angularDrag = 0.05f;   ///< angular drag, 1/s, applied like `drag`
+  float mass = 1;                ///< kg, > 0
+  float drag = 0;                ///< linear drag, 1/s: v *= 1 / (1 + dt * drag) every step
+  float angularDrag = 0.05f;     ///< angular drag, 1/s, applied like `drag`
   float maxAngularVelocity = 7;  ///< rad/s cap on |angularVelocity|
   bool useGravity = true;
   /// Moved only by its transform and MovePosition/MoveRotation; pushes dynamic bodies, is not
@@ -130,9 +131,10 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  friend struct physics_internal::BodyRec;
+  friend struct PhysicsWorld::Impl;
 
   static int ModeIndex(ForceMode mode) { return static_cast<int>(mode); }
+  void ClearForces();
 
   WorldLink<physics_internal::BodyRec> _body;
   // State while the body is not simulated (before its first step, or while disabled).
@@ -163,8 +165,7 @@ namespace apex {
 template <>
 struct FieldTraits<RigidbodyConstraints> {
   static constexpr bool kHasRefs = false;
-  static Status Load(RigidbodyConstraints& f, const Json& j, LoadContext&,
-                     const std::string& path);
+  static Status Load(RigidbodyConstraints& f, const Json& j, LoadContext&, const std::string& path);
   static void Remap(RigidbodyConstraints&, const RefRemap&) {}
   static Json Save(const RigidbodyConstraints& f) { return static_cast<uint32_t>(f); }
 };

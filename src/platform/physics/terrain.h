@@ -78,6 +78,8 @@ class Terrain : public Component {
 
  private:
   void Validate();
+  /// Index of the cell's first weight (cell clamped into the map); false for unchecked data.
+  bool CellBase(int x, int z, size_t& base) const;
   uint64_t _version = 0;
 };
 

@@ -1,0 +1,1004 @@
+// The Bullet-backed world of a scene: bodies and colliders joining and leaving, the fixed step,
+// layer filtering, contact materials and ray casts.
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/debug.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_wheel.h"
+#include "platform/physics/physics_world_impl.h"
+#include "platform/physics/ray_tests.h"
+#include "platform/physics/shape_builder.h"
+#include "platform/physics/terrain.h"
+#include "platform/physics/terrain_collider.h"
+
+namespace apex {
+
+using physics_internal::BodyRec;
+using physics_internal::ColliderRec;
+using physics_internal::FromBt;
+using physics_internal::LayerBit;
+using physics_internal::ObjectTag;
+using physics_internal::ShapeBuilder;
+using physics_internal::ShapeKey;
+using physics_internal::ToBt;
+
+namespace {
+
+// A dynamic body falls asleep after resting this still for Bullet's 2 s.
+constexpr float kSleepLinear = 0.1f;   // m/s
+constexpr float kSleepAngular = 0.1f;  // rad/s
+// A child collider counts as moved relative to its body beyond this, m (or quaternion units).
+constexpr float kPoseEpsilon = 1e-5f;
+constexpr float kDefaultFriction = 0.6f;
+
+const ObjectTag* TagOf(const btCollisionObject* o) {
+  return static_cast<const ObjectTag*>(o->getUserPointer());
+}
+
+const ColliderRec* RecOf(const btCollisionObjectWrapper* w) {
+  if (const void* p = w->getCollisionShape()->getUserPointer())
+    return static_cast<const ColliderRec*>(p);
+  const ObjectTag* tag = TagOf(w->getCollisionObject());
+  return tag ? tag->collider : nullptr;
+}
+
+/// Broadphase pairs: the layer matrix, no pairs inside one body, none between two things that
+/// cannot move (and no static-with-static trigger pairs).
+struct LayerFilter : public btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    if (a->body && a->body == b->body) return false;
+    if (!a->trigger && !b->trigger) {
+      if (!a->dynamic && !b->dynamic) return false;
+    } else if (!a->body && !b->body) {
+      return false;
+    }
+    return (a->layerBits & b->collideMask) != 0 && (b->layerBits & a->collideMask) != 0;
+  }
+};
+
+/// The same matrix between the single colliders of compound bodies.
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+  const auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
+  const auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
+  if (!a || !b) return true;
+  return (Physics::GetLayerCollisionMask(a->layer) & LayerBit(b->layer)) != 0;
+}
+
+/// Per-collider materials: friction and bounciness are the averages of the two colliders'.
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
+  const ColliderRec* a = RecOf(w0);
+  const ColliderRec* b = RecOf(w1);
+  float fa = a ? a->friction : kDefaultFriction, fb = b ? b->friction : kDefaultFriction;
+  float ra = a ? a->restitution : 0, rb = b ? b->restitution : 0;
+  cp.m_combinedFriction = (fa + fb) * 0.5f;
+  cp.m_combinedRestitution = (ra + rb) * 0.5f;
+  return true;
+}
+
+int DepthOf(const Transform* t) {
+  int depth = 0;
+  for (const Transform* p = t->parent(); p; p = p->parent()) ++depth;
+  return depth;
+}
+
+bool Near(const Vector3& a, const Vector3& b) {
+  return std::fabs(a.x - b.x) <= kPoseEpsilon && std::fabs(a.y - b.y) <= kPoseEpsilon &&
+         std::fabs(a.z - b.z) <= kPoseEpsilon;
+}
+
+bool Near(const Quaternion& a, const Quaternion& b) {
+  // q and -q are the same rotation.
+  return std::fabs(std::fabs(Quaternion::Dot(a, b)) - 1) <= kPoseEpsilon;
+}
+
+bool Finite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// The transform a static collider's pose follows: the terrain's for a terrain collider.
+Transform* PoseTransform(const ColliderRec& c) {
+  if (c.type == ColliderShape::Terrain) {
+    const Terrain* t = static_cast<const TerrainCollider*>(c.collider)->terrainData();
+    if (t) return t->transform();
+  }
+  return c.collider->transform();
+}
+
+/// Ray cast through Bullet's broadphase: convex colliders are tested exactly here (with the
+/// origin-inside rule), triangle meshes and terrains by Bullet.
+struct RayQuery : public btCollisionWorld::RayResultCallback {
+  Vector3 origin, direction;
+  float length = 0;
+  uint32_t mask = 0;
+  const Rigidbody* ignore = nullptr;
+  mutable const ColliderRec* best = nullptr;
+  mutable float bestDistance = 0;
+  mutable Vector3 bestNormal;
+
+  RayQuery() { m_closestHitFraction = std::nextafter(1.0f, 2.0f); }
+
+  void Consider(const ColliderRec& c, float distance, const Vector3& normal) const {
+    if (!(distance <= length)) return;
+    if (best &&
+        (distance > bestDistance || (distance == bestDistance && c.creation >= best->creation)))
+      return;
+    best = &c;
+    bestDistance = distance;
+    bestNormal = normal;
+    // Let later candidates at exactly this distance through, for the creation-order tie rule.
+    const_cast<RayQuery*>(this)->m_closestHitFraction = std::nextafter(distance / length, 2.0f);
+  }
+
+  void TestConvex(const ColliderRec& c, const btTransform& pose) const {
+    Vector3 center = FromBt(pose.getOrigin());
+    Quaternion rotation = FromBt(pose.getRotation());
+    float distance = 0;
+    Vector3 normal;
+    bool hit = false;
+    switch (c.type) {
+      case ColliderShape::Box:
+        hit = RayTests::Box(center, rotation, c.halfExtents, origin, direction, length, distance,
+                            normal);
+        break;
+      case ColliderShape::Sphere:
+        hit = RayTests::Sphere(center, c.radius, origin, direction, length, distance, normal);
+        break;
+      case ColliderShape::Capsule:
+        hit = RayTests::Capsule(center, rotation, c.axis, c.radius, c.halfLength, origin, direction,
+                                length, distance, normal);
+        break;
+      default:
+        break;
+    }
+    if (hit) Consider(c, distance, normal);
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ObjectTag* tag = TagOf(object);
+    if (!tag || tag->trigger) return false;
+    if (!tag->collider) {
+      const BodyRec* body = tag->body;
+      if (!body || (ignore && body->rigidbody == ignore) || !(tag->layerBits & mask)) return false;
+      const btCompoundShape& compound = *body->compound;
+      for (size_t i = 0; i < body->solids.size(); ++i) {
+        const ColliderRec& c = *body->solids[i];
+        if (!(LayerBit(c.layer) & mask) || c.childIndex < 0) continue;
+        TestConvex(c, object->getWorldTransform() * compound.getChildTransform(c.childIndex));
+      }
+      return false;
+    }
+    const ColliderRec& c = *tag->collider;
+    if (!(LayerBit(c.layer) & mask)) return false;
+    if (c.type == ColliderShape::Mesh || c.type == ColliderShape::Terrain) return true;
+    TestConvex(c, object->getWorldTransform());
+    return false;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const ObjectTag* tag = TagOf(r.m_collisionObject);
+    if (!tag || !tag->collider) return m_closestHitFraction;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    Consider(*tag->collider, r.m_hitFraction * length, FromBt(n).normalized());
+    return m_closestHitFraction;
+  }
+};
+
+}  // namespace
+
+// ---- construction ----
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
+    : owner(o),
+      scene(s),
+      dispatcher(&configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration),
+      filter(std::make_unique<LayerFilter>()) {
+  world.getPairCache()->setOverlapFilterCallback(filter.get());
+  // Only moving objects get their bounds refreshed each step; static ones when pushed.
+  world.setForceUpdateAllAabbs(false);
+  gravity = Physics::gravity;
+  world.setGravity(ToBt(gravity));
+  matrixVersion = Physics::collisionMatrixVersion();
+  gCompoundChildShapePairCallback = ChildPairAllowed;
+  gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+  gContactAddedCallback = OnContactAdded;
+}
+
+PhysicsWorld::Impl::~Impl() {
+  for (auto& c : colliders) {
+    if (c->objectInWorld) world.removeCollisionObject(c->object.get());
+    c->objectInWorld = false;
+    c->collider->_rec.Reset();
+  }
+  for (auto& b : bodies) {
+    if (b->inWorld) world.removeRigidBody(b->body.get());
+    b->inWorld = false;
+    b->rigidbody->_body.Reset();
+  }
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : _scene(scene), _impl(std::make_unique<Impl>(*this, scene)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Objects moved to another running scene (DontDestroyOnLoad) keep simulating there.
+  std::vector<Ref<Rigidbody>> movedBodies;
+  std::vector<Ref<Collider>> movedColliders;
+  auto moved = [this](const Component* c) {
+    Scene* s = c->gameObject() ? c->gameObject()->scene() : nullptr;
+    return s && s != &_scene && s->running() && c->isActiveAndEnabled();
+  };
+  for (auto& b : _impl->bodies)
+    if (moved(b->rigidbody)) movedBodies.emplace_back(b->rigidbody);
+  for (auto& c : _impl->colliders)
+    if (moved(c->collider)) movedColliders.emplace_back(c->collider);
+  for (const Ref<Rigidbody>& r : _impl->pendingBodies)
+    if (r && moved(r.get())) movedBodies.push_back(r);
+  for (const Ref<Collider>& r : _impl->pendingColliders)
+    if (r && moved(r.get())) movedColliders.push_back(r);
+  _impl.reset();
+  for (const Ref<Rigidbody>& r : movedBodies)
+    if (Rigidbody* rb = r.get()) Get(*rb->gameObject()->scene()).AddRigidbody(*rb);
+  for (const Ref<Collider>& r : movedColliders)
+    if (Collider* c = r.get()) Get(*c->gameObject()->scene()).AddCollider(*c);
+}
+
+PhysicsWorld* PhysicsWorld::Of(Scene& scene) { return scene.FindSystem<PhysicsWorld>(); }
+
+PhysicsWorld& PhysicsWorld::Get(Scene& scene) { return scene.GetOrAddSystem<PhysicsWorld>(); }
+
+// ---- joining and leaving ----
+
+void PhysicsWorld::AddRigidbody(Rigidbody& body) {
+  if (body._body) return;
+  _impl->pendingBodies.emplace_back(&body);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& body) {
+  if (BodyRec* b = body._body.get()) {
+    for (auto& rec : _impl->bodies)
+      if (rec.get() == b) return _impl->DestroyBody(*b, true);
+  }
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+  if (collider._rec) return;
+  _impl->pendingColliders.emplace_back(&collider);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+  if (ColliderRec* c = collider._rec.get()) {
+    for (auto& rec : _impl->colliders)
+      if (rec.get() == c) return _impl->DestroyCollider(*c);
+  }
+}
+
+void PhysicsWorld::AddWheel(PhysicsWheel& wheel) {
+  if (std::find(_wheels.begin(), _wheels.end(), &wheel) != _wheels.end()) return;
+  auto at = std::upper_bound(_wheels.begin(), _wheels.end(), &wheel,
+                             [](const PhysicsWheel* a, const PhysicsWheel* b) {
+                               return a->creationIndex() < b->creationIndex();
+                             });
+  _wheels.insert(at, &wheel);
+}
+
+void PhysicsWorld::RemoveWheel(PhysicsWheel& wheel) {
+  _wheels.erase(std::remove(_wheels.begin(), _wheels.end(), &wheel), _wheels.end());
+}
+
+void PhysicsWorld::OnComponentDestroyed(Component& c) {
+  if (auto* collider = dynamic_cast<Collider*>(&c)) {
+    RemoveCollider(*collider);
+  } else if (auto* body = dynamic_cast<Rigidbody*>(&c)) {
+    RemoveRigidbody(*body);
+  } else if (auto* wheel = dynamic_cast<PhysicsWheel*>(&c)) {
+    RemoveWheel(*wheel);
+  }
+}
+
+int PhysicsWorld::bodyCount() const {
+  _impl->Flush();
+  return static_cast<int>(_impl->bodies.size());
+}
+
+int PhysicsWorld::colliderCount() const {
+  _impl->Flush();
+  int n = 0;
+  for (const auto& c : _impl->colliders)
+    if (c->objectInWorld || (c->body && c->childIndex >= 0)) ++n;
+  return n;
+}
+
+void PhysicsWorld::Impl::Flush() {
+  if (!pendingBodies.empty()) {
+    std::vector<Ref<Rigidbody>> list;
+    list.swap(pendingBodies);
+    std::erase_if(list, [](const Ref<Rigidbody>& r) { return !r; });
+    std::sort(list.begin(), list.end(), [](const Ref<Rigidbody>& a, const Ref<Rigidbody>& b) {
+      return a->creationIndex() < b->creationIndex();
+    });
+    for (const Ref<Rigidbody>& r : list) {
+      Rigidbody* rb = r.get();
+      if (rb->_body || !rb->isActiveAndEnabled()) continue;
+      if (rb->gameObject()->scene() != &scene) {
+        Get(*rb->gameObject()->scene()).AddRigidbody(*rb);
+        continue;
+      }
+      CreateBody(*rb);
+    }
+  }
+  if (!pendingColliders.empty()) {
+    std::vector<Ref<Collider>> list;
+    list.swap(pendingColliders);
+    std::erase_if(list, [](const Ref<Collider>& r) { return !r; });
+    std::sort(list.begin(), list.end(), [](const Ref<Collider>& a, const Ref<Collider>& b) {
+      return a->creationIndex() < b->creationIndex();
+    });
+    for (const Ref<Collider>& r : list) {
+      Collider* c = r.get();
+      if (c->_rec || !c->isActiveAndEnabled()) continue;
+      if (c->gameObject()->scene() != &scene) {
+        Get(*c->gameObject()->scene()).AddCollider(*c);
+        continue;
+      }
+      CreateCollider(*c);
+    }
+  }
+  if (!homeless.empty()) {
+    std::vector<ColliderRec*> list;
+    list.swap(homeless);
+    std::sort(list.begin(), list.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->creation < b->creation; });
+    for (ColliderRec* c : list) Home(*c);
+  }
+  if (bodiesUnsorted) SortBodies();
+}
+
+void PhysicsWorld::Impl::SortBodies() {
+  bodiesUnsorted = false;
+  std::sort(bodies.begin(), bodies.end(),
+            [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) {
+              return a->depth != b->depth ? a->depth < b->depth : a->creation < b->creation;
+            });
+}
+
+PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::FindBodyFor(const Collider& c) const {
+  for (SceneObject* o = c.gameObject(); o; o = o->parentObject())
+    for (Component* comp : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && rb->_body) return rb->_body.get();
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
+  auto made = std::make_unique<BodyRec>();
+  BodyRec& b = *made;
+  b.world = this;
+  b.rigidbody = &rb;
+  b.creation = rb.creationIndex();
+  b.depth = DepthOf(rb.transform());
+  b.compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
+  b.body = std::make_unique<btRigidBody>(info);
+  btRigidBody& body = *b.body;
+  body.setUserPointer(&b.tag);
+  // Gravity per body (useGravity), no gyroscopic terms, drag applied by the world itself.
+  body.setFlags(BT_DISABLE_WORLD_GRAVITY);
+  body.setDamping(0, 0);
+  body.setSleepingThresholds(kSleepLinear, kSleepAngular);
+  body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  b.tag.body = &b;
+  rb._body.Set(&b);
+  bodies.push_back(std::move(made));
+  bodiesUnsorted = true;
+
+  // Colliders below that now belong to this body leave their old owners.
+  std::vector<BodyRec*> touched;
+  for (auto& cp : colliders) {
+    ColliderRec& c = *cp;
+    if (!c.collider->transform()->IsChildOf(rb.transform())) continue;
+    if (FindBodyFor(*c.collider) != &b) continue;
+    if (c.body && std::find(touched.begin(), touched.end(), c.body) == touched.end())
+      touched.push_back(c.body);
+    Detach(c, false);
+    c.homeless = false;
+    std::erase(homeless, &c);
+    if (c.type == ColliderShape::Mesh || c.type == ColliderShape::Terrain) {
+      Debug::LogWarning(c.collider->GetType().name + " on " + c.collider->name() +
+                        " is under a Rigidbody and is left out of the simulation");
+      continue;
+    }
+    c.body = &b;
+    (c.trigger ? b.triggers : b.solids).push_back(&c);
+  }
+  for (BodyRec* other : touched) RebuildBody(*other);
+  RebuildBody(b);
+  for (ColliderRec* t : b.triggers) AddStaticObject(*t);
+  body.setLinearVelocity(ToBt(rb._velocity));
+  body.setAngularVelocity(ToBt(rb._angularVelocity));
+  if (rb._asleep && !b.kinematic) body.setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::Impl::DestroyBody(BodyRec& b, bool keepState) {
+  Rigidbody& rb = *b.rigidbody;
+  if (keepState) {
+    rb._velocity = FromBt(b.body->getLinearVelocity());
+    rb._angularVelocity = FromBt(b.body->getAngularVelocity());
+    rb._asleep = !b.kinematic && !b.body->isActive();
+  }
+  if (b.inWorld) world.removeRigidBody(b.body.get());
+  b.inWorld = false;
+  for (std::vector<ColliderRec*>* list : {&b.solids, &b.triggers})
+    for (ColliderRec* c : *list) {
+      if (c->objectInWorld) world.removeCollisionObject(c->object.get());
+      c->objectInWorld = false;
+      c->object.reset();
+      c->body = nullptr;
+      c->childIndex = -1;
+      c->homeless = true;
+      homeless.push_back(c);
+    }
+  // Mesh and terrain colliders left out under this body may become static now.
+  for (auto& cp : colliders) {
+    ColliderRec& c = *cp;
+    if (c.body || c.objectInWorld || c.homeless || !c.shape) continue;
+    if (!c.collider->transform()->IsChildOf(rb.transform())) continue;
+    c.homeless = true;
+    homeless.push_back(&c);
+  }
+  events.Forget(b.creation);
+  rb._body.Reset();
+  std::erase_if(bodies, [&b](const std::unique_ptr<BodyRec>& p) { return p.get() == &b; });
+}
+
+void PhysicsWorld::Impl::CreateCollider(Collider& c) {
+  auto made = std::make_unique<ColliderRec>();
+  ColliderRec& r = *made;
+  r.world = this;
+  r.collider = &c;
+  r.creation = c.creationIndex();
+  r.layer = c.gameObject()->layer();
+  r.trigger = c.isTrigger;
+  const PhysicsMaterial* m = c.effectiveMaterial();
+  r.friction = m ? m->dynamicFriction : kDefaultFriction;
+  r.restitution = m ? m->bounciness : 0;
+  ShapeBuilder::Build(r, c);
+  c._rec.Set(&r);
+  auto at = std::upper_bound(colliders.begin(), colliders.end(), r.creation,
+                             [](uint64_t creation, const std::unique_ptr<ColliderRec>& p) {
+                               return creation < p->creation;
+                             });
+  colliders.insert(at, std::move(made));
+  Home(r);
+}
+
+void PhysicsWorld::Impl::DestroyCollider(ColliderRec& c) {
+  Detach(c, true);
+  std::erase(homeless, &c);
+  events.Forget(c.creation);
+  c.collider->_rec.Reset();
+  std::erase_if(colliders, [&c](const std::unique_ptr<ColliderRec>& p) { return p.get() == &c; });
+}
+
+void PhysicsWorld::Impl::Home(ColliderRec& c) {
+  c.homeless = false;
+  BodyRec* b = FindBodyFor(*c.collider);
+  if (!b) {
+    AddStaticObject(c);
+    return;
+  }
+  if (c.type == ColliderShape::Mesh || c.type == ColliderShape::Terrain) {
+    Debug::LogWarning(c.collider->GetType().name + " on " + c.collider->name() +
+                      " is under a Rigidbody and is left out of the simulation");
+    return;
+  }
+  c.body = b;
+  if (c.trigger) {
+    b->triggers.push_back(&c);
+    std::sort(b->triggers.begin(), b->triggers.end(),
+              [](const ColliderRec* x, const ColliderRec* y) { return x->creation < y->creation; });
+    AddStaticObject(c);
+  } else {
+    b->solids.push_back(&c);
+    RebuildBody(*b);
+  }
+}
+
+void PhysicsWorld::Impl::Detach(ColliderRec& c, bool rebuild) {
+  RemoveStaticObject(c);
+  BodyRec* b = c.body;
+  if (!b) return;
+  c.body = nullptr;
+  c.childIndex = -1;
+  std::erase(b->triggers, &c);
+  auto it = std::find(b->solids.begin(), b->solids.end(), &c);
+  if (it == b->solids.end()) return;
+  b->solids.erase(it);
+  // The compound still points at the shape: rebuild it before the shape can go.
+  if (rebuild) RebuildBody(*b);
+}
+
+void PhysicsWorld::Impl::AddStaticObject(ColliderRec& c) {
+  if (!c.shape) return;
+  c.object = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *c.object;
+  o.setCollisionShape(c.shape.get());
+  o.setUserPointer(&c.tag);
+  if (c.trigger) {
+    // Triggers stay awake so overlaps with resting bodies keep being checked.
+    o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                        btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    o.forceActivationState(ISLAND_SLEEPING);
+  }
+  RefreshTag(c);
+  if (c.body) {
+    ComputeRelativePose(c, *c.body);
+    btTransform t = c.body->body->getWorldTransform() *
+                    btTransform(ToBt(c.relRotation), ToBt(c.relPosition - c.body->com));
+    o.setWorldTransform(t);
+    o.setInterpolationWorldTransform(t);
+  } else {
+    PushStaticPose(c);
+  }
+  world.addCollisionObject(&o, -1, -1);
+  c.objectInWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveStaticObject(ColliderRec& c) {
+  if (c.objectInWorld) world.removeCollisionObject(c.object.get());
+  c.objectInWorld = false;
+  c.object.reset();
+}
+
+void PhysicsWorld::Impl::ComputeRelativePose(ColliderRec& c, const BodyRec& b) {
+  const Transform* bt = b.rigidbody->transform();
+  const Transform* ct = c.collider->transform();
+  Quaternion inverse = Quaternion::Inverse(bt->rotation());
+  c.relPosition = inverse * (ct->TransformPoint(c.collider->center) - bt->position());
+  c.relRotation = (inverse * ct->rotation()).normalized();
+  c.seenChange = ct->changeCount();
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
+  auto byCreation = [](const ColliderRec* x, const ColliderRec* y) {
+    return x->creation < y->creation;
+  };
+  std::sort(b.solids.begin(), b.solids.end(), byCreation);
+  std::sort(b.triggers.begin(), b.triggers.end(), byCreation);
+  if (b.inWorld) world.removeRigidBody(b.body.get());
+  b.inWorld = false;
+  Rigidbody& rb = *b.rigidbody;
+  for (ColliderRec* c : b.solids) ComputeRelativePose(*c, b);
+  for (ColliderRec* c : b.triggers) ComputeRelativePose(*c, b);
+  ShapeBuilder::ComputeMassProperties(b.solids, 1, rb._computedCenterOfMass, b.unitInertia);
+  b.com = rb._centerOfMassSet ? rb._centerOfMass : rb._computedCenterOfMass;
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    ColliderRec& c = *b.solids[i];
+    c.childIndex = static_cast<int>(i);
+    compound->addChildShape(btTransform(ToBt(c.relRotation), ToBt(c.relPosition - b.com)),
+                            c.shape.get());
+  }
+  b.body->setCollisionShape(compound.get());
+  b.compound = std::move(compound);
+  ApplyBodySettings(b);
+  const Transform* t = rb.transform();
+  PushBodyPose(b, t->position(), t->rotation(), true);
+  b.seenChange = t->changeCount();
+  RefreshTags(b);
+  world.addRigidBody(b.body.get(), -1, -1);
+  b.inWorld = true;
+  if (!b.kinematic) b.body->activate(true);
+  ++rb._massVersion;
+}
+
+void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
+  Rigidbody& rb = *b.rigidbody;
+  btRigidBody& body = *b.body;
+  b.mass = rb.mass;
+  b.kinematic = rb.isKinematic;
+  b.useGravity = rb.useGravity;
+  b.constraints = rb.constraints;
+  float mass = std::isfinite(rb.mass) && rb.mass > 1e-7f ? rb.mass : 1e-7f;
+  RigidbodyConstraints c = rb.constraints;
+  rb._inertia = b.unitInertia * mass;
+  Vector3 inertia = rb._inertia;
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationX)) inertia.x = 0;
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationY)) inertia.y = 0;
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationZ)) inertia.z = 0;
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (b.kinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    // A kinematic body stays out of the static list so Bullet derives its velocity from moves.
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setMassProps(mass, ToBt(inertia));
+    body.setCollisionFlags(flags);
+    if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+  }
+  body.updateInertiaTensor();
+  body.setLinearFactor(
+      btVector3(HasConstraint(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                HasConstraint(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                HasConstraint(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f));
+  body.setAngularFactor(HasConstraint(c, RigidbodyConstraints::FreezeRotation) ? 0.0f : 1.0f);
+  b.gravity = b.useGravity && !b.kinematic ? gravity : Vector3::zero();
+  body.setGravity(ToBt(b.gravity));
+  // Continuous collision for fast bodies: sweep a sphere the size of the thinnest collider.
+  float thinnest = Mathf::Infinity;
+  for (const ColliderRec* s : b.solids) {
+    float r = 0;
+    switch (s->type) {
+      case ColliderShape::Box:
+        r = std::min({s->halfExtents.x, s->halfExtents.y, s->halfExtents.z});
+        break;
+      case ColliderShape::Sphere:
+      case ColliderShape::Capsule:
+        r = s->radius;
+        break;
+      default:
+        break;
+    }
+    if (r > 0) thinnest = std::min(thinnest, r);
+  }
+  if (!b.kinematic && std::isfinite(thinnest)) {
+    body.setCcdMotionThreshold(thinnest);
+    body.setCcdSweptSphereRadius(thinnest * 0.8f);
+  } else {
+    body.setCcdMotionThreshold(0);
+  }
+  b.tag.dynamic = !b.kinematic;
+}
+
+void PhysicsWorld::Impl::ApplySettingsIfChanged(BodyRec& b) {
+  Rigidbody& rb = *b.rigidbody;
+  if (rb.mass == b.mass && rb.isKinematic == b.kinematic && rb.useGravity == b.useGravity &&
+      rb.constraints == b.constraints)
+    return;
+  bool kinematicChanged = rb.isKinematic != b.kinematic;
+  bool massChanged = rb.mass != b.mass;
+  ApplyBodySettings(b);
+  // Kinematic bodies pair differently with static ones: recreate the broadphase entry.
+  if (kinematicChanged) RefreshProxy(b.body.get());
+  if (!b.kinematic) b.body->activate(true);
+  if (massChanged) ++rb._massVersion;
+}
+
+void PhysicsWorld::Impl::ShiftCenterOfMass(BodyRec& b, const Vector3& com) {
+  if (com == b.com) return;
+  Vector3 position = BodyPosition(b);
+  Quaternion rotation = BodyRotation(b);
+  btVector3 w = b.body->getAngularVelocity();
+  btVector3 v = b.body->getLinearVelocity() + w.cross(ToBt(rotation * (com - b.com)));
+  b.com = com;
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    const ColliderRec& c = *b.solids[i];
+    b.compound->updateChildTransform(static_cast<int>(i),
+                                     btTransform(ToBt(c.relRotation), ToBt(c.relPosition - com)),
+                                     i + 1 == b.solids.size());
+  }
+  PushBodyPose(b, position, rotation, true);
+  b.body->setLinearVelocity(v);
+  ++b.rigidbody->_massVersion;
+}
+
+void PhysicsWorld::Impl::RefreshTags(BodyRec& b) {
+  b.tag.layerBits = 0;
+  b.tag.collideMask = 0;
+  for (const ColliderRec* c : b.solids) {
+    b.tag.layerBits |= LayerBit(c->layer);
+    b.tag.collideMask |= Physics::GetLayerCollisionMask(c->layer);
+  }
+  b.tag.dynamic = !b.kinematic;
+}
+
+void PhysicsWorld::Impl::RefreshTag(ColliderRec& c) {
+  c.tag.body = c.body;
+  c.tag.collider = &c;
+  c.tag.layerBits = LayerBit(c.layer);
+  c.tag.collideMask = Physics::GetLayerCollisionMask(c.layer);
+  c.tag.trigger = c.trigger;
+  c.tag.dynamic = false;
+}
+
+void PhysicsWorld::Impl::RefreshProxy(btCollisionObject* o) {
+  if (o && o->getBroadphaseHandle()) world.refreshBroadphaseProxy(o);
+}
+
+// ---- poses ----
+
+Vector3 PhysicsWorld::Impl::BodyPosition(const BodyRec& b) const {
+  const btTransform& t = b.body->getWorldTransform();
+  return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * b.com;
+}
+
+Quaternion PhysicsWorld::Impl::BodyRotation(const BodyRec& b) const {
+  return FromBt(b.body->getWorldTransform().getRotation());
+}
+
+void PhysicsWorld::Impl::PushBodyPose(BodyRec& b, const Vector3& position,
+                                      const Quaternion& rotation, bool teleport) {
+  Quaternion q = rotation.normalized();
+  btTransform t(ToBt(q), ToBt(position + q * b.com));
+  b.body->setWorldTransform(t);
+  // A kinematic body moved without teleporting keeps its old interpolation pose, from which
+  // Bullet derives the velocity it pushes others with.
+  if (teleport || !b.kinematic) b.body->setInterpolationWorldTransform(t);
+  if (b.inWorld) world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::Impl::PushStaticPose(ColliderRec& c) {
+  Transform* t = PoseTransform(c);
+  btTransform pose;
+  if (c.type == ColliderShape::Terrain) {
+    const Terrain* terrain = static_cast<const TerrainCollider*>(c.collider)->terrainData();
+    Vector3 size = terrain ? terrain->size : Vector3::zero();
+    // Bullet centres a height field on its bounds.
+    Vector3 p =
+        t->position() + Vector3(size.x * 0.5f, (c.minHeight + c.maxHeight) * 0.5f, size.z * 0.5f);
+    pose = btTransform(btQuaternion::getIdentity(), ToBt(p));
+  } else {
+    Vector3 p =
+        c.type == ColliderShape::Mesh ? t->position() : t->TransformPoint(c.collider->center);
+    pose = btTransform(ToBt(t->rotation()), ToBt(p));
+  }
+  c.object->setWorldTransform(pose);
+  c.object->setInterpolationWorldTransform(pose);
+  if (c.objectInWorld) world.updateSingleAabb(c.object.get());
+  c.seenChange = t->changeCount();
+}
+
+void PhysicsWorld::Impl::PlaceAttachedTriggers() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.triggers.empty()) continue;
+    const btTransform& bodyPose = b.body->getWorldTransform();
+    for (ColliderRec* c : b.triggers) {
+      if (!c->objectInWorld) continue;
+      c->object->setWorldTransform(bodyPose *
+                                   btTransform(ToBt(c->relRotation), ToBt(c->relPosition - b.com)));
+      world.updateSingleAabb(c->object.get());
+    }
+  }
+}
+
+// ---- the step ----
+
+void PhysicsWorld::Impl::Sync() {
+  if (matrixVersion != Physics::collisionMatrixVersion()) {
+    matrixVersion = Physics::collisionMatrixVersion();
+    for (auto& b : bodies) {
+      RefreshTags(*b);
+      RefreshProxy(b->body.get());
+    }
+    for (auto& c : colliders)
+      if (c->objectInWorld) {
+        RefreshTag(*c);
+        RefreshProxy(c->object.get());
+      }
+  }
+  if (!(gravity == Physics::gravity)) {
+    gravity = Physics::gravity;
+    world.setGravity(ToBt(gravity));
+    for (auto& b : bodies) {
+      b->gravity = b->useGravity && !b->kinematic ? gravity : Vector3::zero();
+      b->body->setGravity(ToBt(b->gravity));
+    }
+  }
+
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderRec& c = *colliders[i];
+    Collider& col = *c.collider;
+    const PhysicsMaterial* m = col.effectiveMaterial();
+    c.friction = m ? m->dynamicFriction : kDefaultFriction;
+    c.restitution = m ? m->bounciness : 0;
+    if (c.homeless) continue;
+    bool retrigger = col.isTrigger != c.trigger;
+    ShapeKey key = ShapeBuilder::KeyOf(col);
+    if (retrigger || !(key == c.key)) {
+      Detach(c, true);
+      c.trigger = col.isTrigger;
+      if (!(key == c.key)) ShapeBuilder::Build(c, col);
+      Home(c);
+      continue;
+    }
+    int layer = col.gameObject()->layer();
+    if (layer != c.layer) {
+      // New layers decide pairs from this step on: recreate the broadphase entry.
+      c.layer = layer;
+      if (c.objectInWorld) {
+        RefreshTag(c);
+        RefreshProxy(c.object.get());
+      } else if (c.body) {
+        RefreshTags(*c.body);
+        RefreshProxy(c.body->body.get());
+      }
+    }
+    if (c.body) {
+      if (c.collider->transform()->changeCount() == c.seenChange) continue;
+      Vector3 oldPosition = c.relPosition;
+      Quaternion oldRotation = c.relRotation;
+      ComputeRelativePose(c, *c.body);
+      if (Near(oldPosition, c.relPosition) && Near(oldRotation, c.relRotation)) continue;
+      if (c.trigger) continue;  // placed from the new relative pose before the step
+      RebuildBody(*c.body);
+    } else if (c.objectInWorld && PoseTransform(c)->changeCount() != c.seenChange) {
+      PushStaticPose(c);
+    }
+  }
+
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    Rigidbody& rb = *b.rigidbody;
+    ApplySettingsIfChanged(b);
+    Transform* t = rb.transform();
+    if (t->changeCount() != b.seenChange) {
+      PushBodyPose(b, t->position(), t->rotation(), true);
+      b.seenChange = t->changeCount();
+      if (!b.kinematic) b.body->activate(true);
+    }
+    b.movedByMove = false;
+    if (rb._movePositionPending || rb._moveRotationPending) {
+      Vector3 p = rb._movePositionPending ? rb._movePosition : BodyPosition(b);
+      Quaternion q = rb._moveRotationPending ? rb._moveRotation : BodyRotation(b);
+      rb._movePositionPending = rb._moveRotationPending = false;
+      if (Finite(p)) {
+        PushBodyPose(b, p, q, false);
+        b.movedByMove = true;
+        if (!b.kinematic) b.body->activate(true);
+      }
+    }
+  }
+}
+
+void PhysicsWorld::Impl::ApplyForces(float dt) {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    Rigidbody& rb = *b.rigidbody;
+    btRigidBody& body = *b.body;
+    if (b.kinematic || !body.isActive()) {
+      if (rb._hasForces) rb.ClearForces();
+      b.preStepVelocity = b.kinematic ? FromBt(body.getLinearVelocity()) : Vector3::zero();
+      continue;
+    }
+    btVector3 v = body.getLinearVelocity();
+    btVector3 w = body.getAngularVelocity();
+    if (rb._hasForces) {
+      float invMass = body.getInvMass();
+      const btMatrix3x3& invInertia = body.getInvInertiaTensorWorld();
+      v += ToBt(rb._linear[0]) * (dt * invMass) + ToBt(rb._linear[1]) * dt +
+           ToBt(rb._linear[2]) * invMass + ToBt(rb._linear[3]);
+      w += invInertia * (ToBt(rb._angular[0]) * dt + ToBt(rb._angular[2])) +
+           ToBt(rb._angular[1]) * dt + ToBt(rb._angular[3]);
+      rb.ClearForces();
+    }
+    v *= body.getLinearFactor();
+    w = LockRotation(b, w);
+    v *= 1.0f / (1.0f + dt * std::max(0.0f, rb.drag));
+    w *= 1.0f / (1.0f + dt * std::max(0.0f, rb.angularDrag));
+    float maxW = std::max(0.0f, rb.maxAngularVelocity);
+    if (w.length2() > maxW * maxW) w *= maxW / w.length();
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+    b.preStepVelocity = FromBt(v);
+  }
+}
+
+btVector3 PhysicsWorld::Impl::LockRotation(const BodyRec& b, const btVector3& w) const {
+  RigidbodyConstraints c = b.constraints & RigidbodyConstraints::FreezeRotation;
+  if (c == RigidbodyConstraints::None) return w;
+  if (c == RigidbodyConstraints::FreezeRotation) return btVector3(0, 0, 0);
+  // Frozen axes are the body's own: remove the spin about them in body space.
+  const btMatrix3x3& basis = b.body->getWorldTransform().getBasis();
+  btVector3 local = basis.transpose() * w;
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationX)) local.setX(0);
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationY)) local.setY(0);
+  if (HasConstraint(c, RigidbodyConstraints::FreezeRotationZ)) local.setZ(0);
+  return basis * local;
+}
+
+void PhysicsWorld::Impl::AfterStep() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.kinematic || !b.body->isActive()) continue;
+    Rigidbody& rb = *b.rigidbody;
+    btVector3 w = LockRotation(b, b.body->getAngularVelocity());
+    float maxW = std::max(0.0f, rb.maxAngularVelocity);
+    if (w.length2() > maxW * maxW) w *= maxW / w.length();
+    b.body->setAngularVelocity(w);
+  }
+  // Ray casts between steps need the bounds of the poses just integrated.
+  world.updateAabbs();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    bool moving = b.kinematic ? b.movedByMove : b.body->isActive();
+    if (!moving) continue;
+    Transform* t = b.rigidbody->transform();
+    t->SetPositionAndRotation(BodyPosition(b), BodyRotation(b));
+    b.seenChange = t->changeCount();
+    // Child colliders moved with the body, not relative to it.
+    for (std::vector<ColliderRec*>* list : {&b.solids, &b.triggers})
+      for (ColliderRec* c : *list) {
+        const Transform* ct = c->collider->transform();
+        if (ct != t) c->seenChange = ct->changeCount();
+      }
+  }
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+  if (!(dt > 0)) return;
+  ++_steps;
+  Impl& impl = *_impl;
+  impl.Flush();
+  impl.Sync();
+  for (size_t i = 0; i < _wheels.size(); ++i) {
+    PhysicsWheel* w = _wheels[i];
+    if (w->isActiveAndEnabled()) w->Step(dt);
+  }
+  impl.Flush();
+  impl.ApplyForces(dt);
+  impl.PlaceAttachedTriggers();
+  impl.world.stepSimulation(dt, 0, dt);
+  impl.AfterStep();
+  impl.WriteBack();
+  impl.events.Collect(impl.dispatcher);
+}
+
+void PhysicsWorld::DispatchEvents() { _impl->events.Dispatch(); }
+
+// ---- ray casts ----
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit) const {
+  return _impl->Raycast(origin, direction, maxDistance, layerMask, ignore, hit);
+}
+
+bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                 uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit) {
+  hit = RaycastHit{};
+  Flush();
+  float length = direction.magnitude();
+  if (!Finite(origin) || !std::isfinite(length) || !(length > 1e-12f)) return false;
+  if (std::isnan(maxDistance) || maxDistance < 0) return false;
+  RayQuery query;
+  query.origin = origin;
+  query.direction = direction / length;
+  query.length = std::min(maxDistance, Physics::kMaxRayDistance);
+  query.mask = layerMask;
+  query.ignore = ignore;
+  if (query.length == 0) query.length = 1e-6f;  // Bullet needs two distinct end points
+  world.rayTest(ToBt(origin), ToBt(origin + query.direction * query.length), query);
+  if (!query.best || query.bestDistance > std::max(maxDistance, 0.0f)) return false;
+  hit.distance = query.bestDistance;
+  hit.point = origin + query.direction * query.bestDistance;
+  hit.normal = query.bestNormal;
+  hit.collider = query.best->collider;
+  hit.rigidbody = query.best->body ? query.best->body->rigidbody : nullptr;
+  return true;
+}
+
+}  // namespace apex

@@ -1,0 +1,190 @@
+// Internal records of a PhysicsWorld: what each Bullet object stands for, the Bullet world, and
+// the bookkeeping of bodies, colliders and pending additions. Included by physics .cpp files only.
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/quaternion.h"
+#include "platform/core/ref.h"
+#include "platform/core/vector3.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact_events.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace apex {
+
+class Terrain;
+
+namespace physics_internal {
+
+struct BodyRec;
+struct ColliderRec;
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline uint32_t LayerBit(int layer) { return 1u << static_cast<uint32_t>(layer & 31); }
+
+/// The user pointer of every Bullet collision object of a world.
+struct ObjectTag {
+  BodyRec* body = nullptr;          ///< owning body; null for a static collider
+  ColliderRec* collider = nullptr;  ///< the collider of a single-shape object; null: compound
+  uint32_t layerBits = 0;           ///< layers of the object's colliders
+  uint32_t collideMask = 0;         ///< layers any of them collides with
+  bool trigger = false;
+  bool dynamic = false;  ///< part of a non-kinematic body
+};
+
+/// The dimensions a shape was built from; a difference means the shape must be rebuilt.
+struct ShapeKey {
+  ColliderShape type = ColliderShape::Box;
+  Vector3 center, size, scale;
+  float radius = 0, height = 0;
+  int direction = 0;
+  const void* source = nullptr;  ///< mesh or terrain
+  uint64_t sourceVersion = 0;
+  size_t sourceCount = 0;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+/// Triangle data a mesh shape reads in place.
+struct MeshData {
+  std::vector<float> vertices;  ///< x, y, z per vertex, the object's scale applied
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btTriangleInfoMap> edgeInfo;
+};
+
+struct ColliderRec {
+  PhysicsWorld::Impl* world = nullptr;
+  Collider* collider = nullptr;
+  uint64_t creation = 0;
+  ColliderShape type = ColliderShape::Box;
+  ShapeKey key;
+  std::unique_ptr<btCollisionShape> shape;  ///< null when there is nothing to collide with
+  MeshData mesh;
+  std::vector<float> heights;  ///< terrain samples in metres, kept alive for Bullet
+  float minHeight = 0, maxHeight = 0;
+  /// Own Bullet object of a static collider or a trigger; null for a body's solid collider.
+  std::unique_ptr<btCollisionObject> object;
+  bool objectInWorld = false;
+  ObjectTag tag;
+  BodyRec* body = nullptr;  ///< owning body (compound member or attached trigger)
+  int childIndex = -1;      ///< index in the body's compound
+  Vector3 relPosition;      ///< shape pose relative to the body's transform, world units
+  Quaternion relRotation;
+  int layer = 0;
+  bool trigger = false;
+  bool homeless = false;        ///< waiting to be given a body or made static
+  uint64_t seenChange = ~0ull;  ///< pose transform's changeCount when last read
+  float friction = 0.6f, restitution = 0;
+  // Scaled dimensions for the exact ray tests of convex shapes.
+  Vector3 halfExtents;
+  float radius = 0, halfLength = 0;
+  int axis = 1;
+  float volume = 0;
+  Vector3 localInertia;  ///< per unit mass, about the shape's own axes
+};
+
+struct BodyRec {
+  PhysicsWorld::Impl* world = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  uint64_t creation = 0;
+  int depth = 0;  ///< hierarchy depth: parents write their poses before children
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  bool inWorld = false;
+  ObjectTag tag;
+  std::vector<ColliderRec*> solids;    ///< compound children, in creation order
+  std::vector<ColliderRec*> triggers;  ///< trigger colliders that follow this body
+  Vector3 com;                         ///< origin of the Bullet frame in the body's local axes
+  Vector3 unitInertia;                 ///< principal moments per kg of mass
+  uint64_t seenChange = ~0ull;
+  // Settings as last applied to Bullet.
+  float mass = 1;
+  bool kinematic = false;
+  bool useGravity = true;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+  Vector3 gravity;
+  Vector3 preStepVelocity;
+  bool movedByMove = false;  ///< MovePosition/MoveRotation placed it this step
+};
+
+}  // namespace physics_internal
+
+struct PhysicsWorld::Impl {
+  Impl(PhysicsWorld& owner, Scene& scene);
+  ~Impl();
+
+  using BodyRec = physics_internal::BodyRec;
+  using ColliderRec = physics_internal::ColliderRec;
+
+  // Structure.
+  void Flush();
+  void CreateBody(Rigidbody& rb);
+  void DestroyBody(BodyRec& b, bool keepState);
+  void CreateCollider(Collider& c);
+  void DestroyCollider(ColliderRec& c);
+  void Home(ColliderRec& c);
+  /// Takes the collider out of Bullet and out of its body (rebuilding the body's compound).
+  void Detach(ColliderRec& c, bool rebuild);
+  void RebuildBody(BodyRec& b);
+  void ApplyBodySettings(BodyRec& b);
+  /// Applies mass, kinematic, gravity and constraint fields edited since the last call.
+  void ApplySettingsIfChanged(BodyRec& b);
+  void ApplyMassProperties(BodyRec& b);
+  void ShiftCenterOfMass(BodyRec& b, const Vector3& com);
+  /// Gives a static collider or a trigger its own Bullet object.
+  void AddStaticObject(ColliderRec& c);
+  void ComputeRelativePose(ColliderRec& c, const BodyRec& b);
+  void RemoveStaticObject(ColliderRec& c);
+  void RefreshTags(BodyRec& b);
+  void RefreshTag(ColliderRec& c);
+  void RefreshProxy(btCollisionObject* o);
+  BodyRec* FindBodyFor(const Collider& c) const;
+  void SortBodies();
+
+  // Per step.
+  void Sync();
+  void PushStaticPose(ColliderRec& c);
+  void PushBodyPose(BodyRec& b, const Vector3& position, const Quaternion& rotation, bool teleport);
+  void PlaceAttachedTriggers();
+  void ApplyForces(float dt);
+  btVector3 LockRotation(const BodyRec& b, const btVector3& w) const;
+  void AfterStep();
+  void WriteBack();
+
+  // Queries.
+  Vector3 BodyPosition(const BodyRec& b) const;
+  Quaternion BodyRotation(const BodyRec& b) const;
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+               uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
+
+  PhysicsWorld& owner;
+  Scene& scene;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::vector<std::unique_ptr<BodyRec>> bodies;         ///< (depth, creation) order
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  ///< creation order
+  std::vector<Ref<Rigidbody>> pendingBodies;
+  std::vector<Ref<Collider>> pendingColliders;
+  std::vector<ColliderRec*> homeless;
+  bool bodiesUnsorted = false;
+  uint64_t matrixVersion = 0;
+  Vector3 gravity;
+  physics_internal::ContactEvents events;
+};
+
+}  // namespace apex
