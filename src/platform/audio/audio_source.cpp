@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/debug.h"
 
 namespace apex {
 namespace {
@@ -63,8 +64,15 @@ void AudioSource::Register() {
   AudioSystem::Get().AddSource(*this);
 }
 
+bool AudioSource::CanPlay() const {
+  if (isActiveAndEnabled()) return true;
+  Debug::LogWarning("AudioSource on " + name() +
+                    ": cannot play while the source is disabled or its object inactive");
+  return false;
+}
+
 void AudioSource::Play() {
-  if (!clip) return;
+  if (!clip || !CanPlay()) return;
   _main.clip = clip;
   _main.time = pitch < 0 ? ClipLength(clip) : 0.0;
   _main.volumeScale = 1;
@@ -90,7 +98,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() { _paused = false; }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
-  if (!oneShot) return;
+  if (!oneShot || !CanPlay()) return;
   if (_oneShots.size() >= kMaxOneShots) _oneShots.erase(_oneShots.begin());
   Playback p;
   p.clip = oneShot;

@@ -46,7 +46,8 @@ class AudioSource : public Component {
   static void Reflect(TypeBuilder<AudioSource>& t);
 
   /// Starts `clip` from the beginning (from the end when pitch is negative); restarts it when
-  /// already playing. Nothing happens without a clip.
+  /// already playing. Nothing happens without a clip; a warning when the source is disabled,
+  /// inactive or on a template.
   void Play();
   /// Stops the clip and every one-shot of this source.
   void Stop();
@@ -96,6 +97,8 @@ class AudioSource : public Component {
   /// Ends the clip when `clip` was swapped for another one while it played.
   bool ClipReplaced() const { return _playing && clip != _main.clip; }
   void Register();
+  /// Only a source on an active object of a running scene plays; others say so and stay quiet.
+  bool CanPlay() const;
 
   Playback _main;
   std::vector<Playback> _oneShots;

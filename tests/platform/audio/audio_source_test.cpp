@@ -214,6 +214,16 @@ TEST_F(AudioSourceTest, PlaysOnEnableAndStopsOnDisable) {
   // Without a clip, play-on-awake does nothing.
   AudioSource* empty = MakeSource(nullptr, true);
   EXPECT_FALSE(empty->isPlaying());
+
+  // A source on an inactive object (or a template) refuses to play and says so.
+  s->Play();
+  s->PlayOneShot(s->clip);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(log.Count("AudioSource on Speaker: cannot play while the source is disabled or its "
+                      "object inactive"),
+            2);
+  StepFrames(1);
+  EXPECT_TRUE(null->voices().empty());
 }
 
 TEST_F(AudioSourceTest, ACopyStartsOnItsOwn) {
