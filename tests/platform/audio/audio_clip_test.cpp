@@ -131,6 +131,23 @@ TEST(AudioClipFile, LoadsFromDiskAndNamesAMissingFile) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(AudioClipFile, TheBundledSoundsLoadAndTheirLoopsJoinWithoutAClick) {
+  for (const char* name :
+       {"engine_loop", "nitro_loop", "skid_loop", "crash_1", "crash_2", "crash_3", "countdown_beep",
+        "start_race", "checkpoint", "speed_trap", "button_click", "music_1", "music_2"}) {
+    auto clip = AudioClip::LoadFile(std::string(APEX_TEST_CONTENT_DIR "/audio/") + name + ".wav");
+    ASSERT_TRUE(clip) << clip.error();
+    const std::vector<float>& s = clip.value()->samples();
+    ASSERT_GT(s.size(), 100u) << name;
+    if (std::string_view(name).ends_with("_loop")) {
+      // The step from the last sample back to the first is no larger than the clip's own steps.
+      float largest = 0;
+      for (size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+      EXPECT_LE(std::fabs(s.front() - s.back()), largest) << name;
+    }
+  }
+}
+
 TEST(AudioClipCreate, RefusesFormatsThatCannotBePlayed) {
   Debug::SetPrintEnabled(false);
   LogCapture log;
