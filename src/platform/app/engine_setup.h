@@ -25,6 +25,9 @@ class EngineSetup {
   static Status Init(const EngineOptions& options);
   /// Registers the engine's own component types and asset loaders (tests call this alone).
   static void RegisterEngineTypes();
+  /// Reads settings/physics.json, input.json and quality.json from the content folders; a file
+  /// that is absent keeps the built-in defaults, a broken one is an error naming it.
+  static Status LoadSettings();
 };
 
 }  // namespace apex
