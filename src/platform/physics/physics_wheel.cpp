@@ -32,6 +32,21 @@ float SignOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// 1 / (the body's mass as felt by an impulse at `point` along unit `dir`): translation plus the
+// rotation the impulse causes about the centre of mass (frozen axes do not turn).
+float InverseMassAt(const Rigidbody& body, const Vector3& point, const Vector3& dir) {
+  float inverse = body.mass > 0 ? 1 / body.mass : 0;
+  Vector3 arm =
+      Quaternion::Inverse(body.rotation()) * Vector3::Cross(point - body.worldCenterOfMass(), dir);
+  Vector3 moments = body.inertiaTensor();
+  auto turn = [&](float a, float moment, RigidbodyConstraints freeze) {
+    return moment > 0 && !HasConstraint(body.constraints, freeze) ? a * a / moment : 0.0f;
+  };
+  return inverse + turn(arm.x, moments.x, RigidbodyConstraints::FreezeRotationX) +
+         turn(arm.y, moments.y, RigidbodyConstraints::FreezeRotationY) +
+         turn(arm.z, moments.z, RigidbodyConstraints::FreezeRotationZ);
+}
+
 }  // namespace
 
 void PhysicsWheel::Reflect(TypeBuilder<PhysicsWheel>& t) {
@@ -375,22 +390,30 @@ void PhysicsWheel::Step(float dt) {
   bool torqueApplied = motorTorque != 0 || brake > 0;
   float planarSpeed = std::sqrt(vx * vx + vy * vy);
 
+  Vector3 forcePoint = mount - up * (restExtension + r) + up * forceAppPointDistance;
   float jx = 0, jy = 0;  // tyre impulses along fwd and side, N*s
   if (planarSpeed < kHoldSpeed && HoldsBody(body->velocity().magnitude())) {
-    // 9. Parked: the held wheels of the body share its whole mass and stop the contact,
-    // including the pull of gravity during the coming step, within the tyre's grip.
+    // 9. Parked: the held wheels share the body. Each takes its share of the pull of gravity
+    // along the ground for the coming step exactly (so nothing creeps), and stops the contact's
+    // motion through the mass the body has at that point: a share of the full body mass there
+    // would overcorrect the body's rocking together with the dampers.
     bool idle = _idleSeconds >= kHoldIdleSeconds;
     float heldMass = 0;
     for (const Ref<PhysicsWheel>& ref : _group)
       if (PhysicsWheel* w = ref.get(); w && (idle || w->brakeTorque > 0))
         heldMass += w->_sprungMass;
-    float effective = heldMass > 0 && _sprungMass > 0 ? _sprungMass * body->mass / heldMass : m;
+    float share = heldMass > 0 ? _sprungMass / heldMass : 0;
     float limitX = std::fabs(forwardFriction.extremumValue * forwardFriction.stiffness) * load * dt;
     if (!idle) limitX = std::min(limitX, brake / r * dt);
     float limitY =
         std::fabs(sidewaysFriction.extremumValue * sidewaysFriction.stiffness) * load * dt;
-    jx = std::clamp(-effective * (vx + gx * dt), -limitX, limitX);
-    jy = std::clamp(-effective * (vy + gy * dt), -limitY, limitY);
+    float carried = share * body->mass * dt;
+    float inverseX = InverseMassAt(*body, forcePoint, fwd);
+    float inverseY = InverseMassAt(*body, forcePoint, side);
+    jx = -carried * gx - (inverseX > 0 ? share * vx / inverseX : 0);
+    jy = -carried * gy - (inverseY > 0 ? share * vy / inverseY : 0);
+    jx = std::clamp(jx, -limitX, limitX);
+    jy = std::clamp(jy, -limitY, limitY);
     _forwardSlip = ForwardSlip(0, vx, torqueApplied);
     _sidewaysSlip = SidewaysSlip(vx, vy);
     _omega = 0;
@@ -429,7 +452,6 @@ void PhysicsWheel::Step(float dt) {
 
   // Impulses at the force point, and the reaction on a dynamic ground body.
   Vector3 impulse = n * (load * dt) + fwd * jx + side * jy;
-  Vector3 forcePoint = mount - up * (restExtension + r) + up * forceAppPointDistance;
   if (!body->isKinematic) body->AddForceAtPosition(impulse, forcePoint, ForceMode::Impulse);
   if (ground && !ground->isKinematic)
     ground->AddForceAtPosition(-impulse, hit.point, ForceMode::Impulse);

@@ -335,8 +335,8 @@ TEST_F(WheelScenario, ModerateBrakeSlowsWithoutLocking) {
 TEST_F(WheelScenario, SteeringRightAtSpeedTurnsRight) {
   Vehicle v = MakeVehicle({});
   Steps(50);
-  SetAll(v, &PhysicsWheel::motorTorque, 300);
-  Steps(100);
+  SetAll(v, &PhysicsWheel::motorTorque, 400);
+  Steps(125);
   ASSERT_GT(v.body->velocity().z, 8);
   SetAll(v, &PhysicsWheel::motorTorque, 100);
   v.wheels[0]->steerAngle = v.wheels[1]->steerAngle = 10;
