@@ -1,30 +1,55 @@
-// Motorbike controller as the race drives it; the full component comes with the vehicle subsystem.
+// The motorbike model: rear-wheel drive and boost, front-wheel steering, a leaning chassis model
+// on a roll-locked body, steer helper, downforce, speed limiter, slipstream and nitro.
 #pragma once
 
-#include "platform/core/component.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace apex {
 
-/// The motorbike controller as the race flow uses it: the vehicle input interface that every
-/// driver writes, the `controllable` switch the race holds vehicles with, and the display speed.
-class Motorbike_Controller : public Component {
+/// Sits on the vehicle root beside the Rigidbody and drives a front (steered) and a rear (driven,
+/// braked) physics wheel from the vehicle input interface. Fields as VehicleController, plus the
+/// wheels and the lean of the chassis model.
+class Motorbike_Controller : public VehicleController {
+  APEX_COMPONENT(Motorbike_Controller)
+
  public:
-  ~Motorbike_Controller() override = 0;
+  Motorbike_Controller() = default;
+  Motorbike_Controller(const Motorbike_Controller&) = default;
 
-  /// State: speed in the vehicle's display unit, a whole number, never negative.
-  float currentSpeed = 0;
-  /// Input interface: the controller rides only while this is set (the race sets it at the start).
-  bool controllable = false;
-  /// Input interface: nitro requested.
-  bool usingNitro = false;
-  /// Input interface: throttle, 0..1.
-  float motorInput = 0;
-  /// Input interface: brake / reverse, 0..1.
-  float brakeInput = 0;
-  /// Input interface: steering, -1 (left) .. 1 (right).
-  float steerInput = 0;
+  Ref<Transform> frontWheelTransform;  ///< visual front wheel
+  Ref<Transform> rearWheelTransform;   ///< visual rear wheel
+  Ref<PhysicsWheel> frontWheelCollider;
+  Ref<PhysicsWheel> rearWheelCollider;
+
+  float leanAmount = 60;     ///< chassis lean (degrees) per rad/s of yaw rate
+  float maxLeanAngle = 40;   ///< degrees
+  float leanDamping = 2.5f;  ///< per second: how fast the lean follows its target
+  float lean = 0;            ///< state: current chassis lean, degrees
+
+  Ref<SceneObject> chassis;     ///< the body model that leans, optional
+  Ref<SceneObject> handlebars;  ///< turns with the front wheel, optional
+
+  static void Reflect(TypeBuilder<Motorbike_Controller>& t);
+
+  void OnEnable() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  void SetupRigidbody();
+  void SetupWheels();
+  /// Spins the visual wheels by the physics wheels' rpm over this tick's time, steers the front
+  /// one and turns the handlebars.
+  void WheelAllignment();
+  /// Drive, steering, brake, steer helper, traction, reverse decision, boost, slipstream, nitro.
+  void Ride();
+  void Brake();
+  void SteerHelper();
+  void Traction();
+  void LeanChassis();
+
+ protected:
+  PhysicsWheel* GearWheel() const override { return rearWheelCollider.get(); }
+  void CutDrive() override;
 };
-
-inline Motorbike_Controller::~Motorbike_Controller() = default;
 
 }  // namespace apex

@@ -1,0 +1,54 @@
+// The scene's table of surfaces: what a wheel's ground looks, sounds and counts like, matched by
+// the physics material under the wheel or by the terrain's dominant texture layer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
+#include "platform/physics/physics_material.h"
+
+namespace apex {
+
+class SurfaceManager : public Component {
+  APEX_COMPONENT(SurfaceManager)
+
+ public:
+  enum class SurfaceType { OnRoad = 0, OffRoad = 1 };
+
+  /// A surface identified by a terrain texture layer.
+  struct TerrainSurface {
+    std::string surfaceName;                        ///< label for editing; not used at run time
+    SurfaceType surfaceType = SurfaceType::OnRoad;  ///< OffRoad forces effects at speed
+    /// The terrain layer name; empty matches while the wheel is on no terrain layer.
+    std::string texture;
+    Ref<SceneObject> skidParticle;         ///< particle template emitted while slipping, optional
+    std::shared_ptr<AudioClip> skidSound;  ///< skid loop, optional
+    bool allowSkidmark = false;
+    bool isPenaltySurface = false;
+    static void Reflect(RecordBuilder<TerrainSurface>& r);
+  };
+
+  /// A surface identified by the physics material of the collider under the wheel (by name).
+  struct PhysicMaterialSurface {
+    std::string surfaceName;
+    SurfaceType surfaceType = SurfaceType::OnRoad;
+    std::shared_ptr<PhysicsMaterial> physicMaterial;
+    Ref<SceneObject> skidParticle;
+    std::shared_ptr<AudioClip> skidSound;
+    bool allowSkidmark = false;
+    bool isPenaltySurface = false;
+    static void Reflect(RecordBuilder<PhysicMaterialSurface>& r);
+  };
+
+  std::vector<TerrainSurface> terrainSurfaceTypes;
+  std::vector<PhysicMaterialSurface> physicMaterialSurface;
+
+  static void Reflect(TypeBuilder<SurfaceManager>& t);
+};
+
+}  // namespace apex
+
+APEX_ENUM(apex::SurfaceManager::SurfaceType, "OnRoad", "OffRoad");

@@ -1,0 +1,20 @@
+// Registers the vehicle component types for content files.
+#include "vehicle/vehicle_types.h"
+
+#include "vehicle/car_controller.h"
+#include "vehicle/motorbike_controller.h"
+#include "vehicle/skidmark.h"
+#include "vehicle/surface_manager.h"
+#include "vehicle/wheels.h"
+
+namespace apex {
+
+void RegisterVehicleTypes() {
+  TypeRegistry::Register<Motorbike_Controller>();
+  TypeRegistry::Register<Car_Controller>();
+  TypeRegistry::Register<Wheels>();
+  TypeRegistry::Register<SurfaceManager>();
+  TypeRegistry::Register<Skidmark>();
+}
+
+}  // namespace apex
