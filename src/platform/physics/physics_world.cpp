@@ -199,6 +199,30 @@ struct RayQuery : public btCollisionWorld::RayResultCallback {
   }
 };
 
+/// Sweep of a fast body's inner sphere against what cannot move out of its way (static and
+/// kinematic colliders on colliding layers), for hits it moves into.
+struct SweepQuery : public btCollisionWorld::ClosestConvexResultCallback {
+  SweepQuery(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+  btCollisionObject* self = nullptr;
+  const btOverlapFilterCallback* filter = nullptr;
+  btVector3 motion;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self) return false;
+    const ObjectTag* tag = TagOf(o);
+    if (!tag || tag->trigger || tag->dynamic) return false;
+    return filter->needBroadphaseCollision(proxy, self->getBroadphaseHandle());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(motion) >= 0) return m_closestHitFraction;  // moving away or along the surface
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
 }  // namespace
 
 // ---- construction ----
@@ -645,7 +669,6 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
   body.setAngularFactor(HasConstraint(c, RigidbodyConstraints::FreezeRotation) ? 0.0f : 1.0f);
   b.gravity = b.useGravity && !b.kinematic ? gravity : Vector3::zero();
   body.setGravity(ToBt(b.gravity));
-  // Continuous collision for fast bodies: sweep a sphere the size of the thinnest collider.
   float thinnest = Mathf::Infinity;
   for (const ColliderRec* s : b.solids) {
     float r = 0;
@@ -662,12 +685,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
     }
     if (r > 0) thinnest = std::min(thinnest, r);
   }
-  if (!b.kinematic && std::isfinite(thinnest)) {
-    body.setCcdMotionThreshold(thinnest);
-    body.setCcdSweptSphereRadius(thinnest * 0.8f);
-  } else {
-    body.setCcdMotionThreshold(0);
-  }
+  // Bullet's own continuous collision skips compound shapes; the world sweeps instead.
+  bool sweeps = !b.kinematic && std::isfinite(thinnest);
+  b.sweepThreshold = sweeps ? thinnest : 0;
+  b.sweepRadius = sweeps ? thinnest * 0.8f : 0;
   b.tag.dynamic = !b.kinematic;
 }
 
@@ -902,6 +923,7 @@ void PhysicsWorld::Impl::ApplyForces(float dt) {
     body.setLinearVelocity(v);
     body.setAngularVelocity(w);
     b.preStepVelocity = FromBt(v);
+    b.preStepOrigin = body.getWorldTransform().getOrigin();
   }
 }
 
@@ -927,9 +949,29 @@ void PhysicsWorld::Impl::AfterStep() {
     float maxW = std::max(0.0f, rb.maxAngularVelocity);
     if (w.length2() > maxW * maxW) w *= maxW / w.length();
     b.body->setAngularVelocity(w);
+    ClampFastMotion(b);
   }
   // Ray casts between steps need the bounds of the poses just integrated.
   world.updateAabbs();
+}
+
+void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
+  if (!(b.sweepThreshold > 0)) return;
+  btTransform pose = b.body->getWorldTransform();
+  btVector3 motion = pose.getOrigin() - b.preStepOrigin;
+  if (motion.length2() <= b.sweepThreshold * b.sweepThreshold) return;
+  btSphereShape sphere(b.sweepRadius);
+  SweepQuery query(b.preStepOrigin, pose.getOrigin());
+  query.self = b.body.get();
+  query.filter = filter.get();
+  query.motion = motion;
+  world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), b.preStepOrigin),
+                        btTransform(btQuaternion::getIdentity(), pose.getOrigin()), query);
+  if (!query.hasHit()) return;
+  // Stop where the sphere first touches; the contact is resolved by the next step.
+  pose.setOrigin(b.preStepOrigin + motion * query.m_closestHitFraction);
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
 }
 
 void PhysicsWorld::Impl::WriteBack() {

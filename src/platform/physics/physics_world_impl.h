@@ -114,6 +114,10 @@ struct BodyRec {
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
   Vector3 gravity;
   Vector3 preStepVelocity;
+  btVector3 preStepOrigin;
+  /// Motion per step above which a sweep keeps the body from passing through things, m.
+  float sweepThreshold = 0;
+  float sweepRadius = 0;     ///< radius of the swept sphere, inside the body's thinnest collider
   bool movedByMove = false;  ///< MovePosition/MoveRotation placed it this step
 };
 
@@ -159,6 +163,7 @@ struct PhysicsWorld::Impl {
   void ApplyForces(float dt);
   btVector3 LockRotation(const BodyRec& b, const btVector3& w) const;
   void AfterStep();
+  void ClampFastMotion(BodyRec& b);
   void WriteBack();
 
   // Queries.
