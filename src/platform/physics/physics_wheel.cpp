@@ -288,6 +288,19 @@ bool PhysicsWheel::HoldsBody(float bodySpeed) const {
   return bodySpeed < kHoldSpeed && (_idleSeconds >= kHoldIdleSeconds || brakeTorque > 0);
 }
 
+bool PhysicsWheel::SettingsUsable() const {
+  auto curveFinite = [](const WheelFrictionCurve& c) {
+    return Finite(c.extremumSlip) && Finite(c.extremumValue) && Finite(c.asymptoteSlip) &&
+           Finite(c.asymptoteValue) && Finite(c.stiffness);
+  };
+  return radius > 0 && Finite(radius) && Finite(mass) && Finite(wheelDampingRate) &&
+         Finite(suspensionDistance) && Finite(forceAppPointDistance) && Finite(center.x) &&
+         Finite(center.y) && Finite(center.z) && Finite(suspensionSpring.spring) &&
+         Finite(suspensionSpring.damper) && Finite(suspensionSpring.targetPosition) &&
+         curveFinite(forwardFriction) && curveFinite(sidewaysFriction) && Finite(motorTorque) &&
+         Finite(brakeTorque) && Finite(steerAngle);
+}
+
 void PhysicsWheel::ClearContact() {
   _grounded = false;
   _hitPoint = _hitNormal = _forwardDir = _sidewaysDir = Vector3::zero();
@@ -305,14 +318,15 @@ void PhysicsWheel::Step(float dt) {
     ClearContact();
     return;
   }
-  if (!(radius > 0) || !Finite(radius) || !Finite(suspensionDistance) || !Finite(mass)) {
+  if (!SettingsUsable()) {
     if (!_warnedBadSetup)
       Debug::LogWarning("PhysicsWheel on " + owner->name +
-                        ": radius must be positive and sizes finite; the wheel is off");
+                        ": radius must be positive and every setting finite; the wheel is off");
     _warnedBadSetup = true;
     ClearContact();
     return;
   }
+  _warnedBadSetup = false;
   RefreshGroup(body);
 
   float brake = std::max(0.0f, brakeTorque);

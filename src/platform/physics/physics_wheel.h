@@ -95,6 +95,7 @@ class PhysicsWheel : public Component {
   void MarkGroupDirty();
   void RefreshGroup(Rigidbody* body);
   bool HoldsBody(float bodySpeed) const;
+  bool SettingsUsable() const;
   void ClearContact();
 
   // Wheel and contact state of the last step.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/core/mathf.h"
@@ -540,17 +541,22 @@ TEST_F(WheelScenario, DynamicGroundTakesTheReaction) {
   EXPECT_EQ(hit.collider, box);
 }
 
-TEST_F(WheelScenario, BadSizesSwitchTheWheelOffWithOneWarning) {
+TEST_F(WheelScenario, BadSettingsSwitchTheWheelOffWithOneWarning) {
   Vehicle v = MakeVehicle({});
   v.wheels[0]->radius = 0;
   v.wheels[1]->suspensionDistance = std::nanf("");
+  v.wheels[2]->steerAngle = std::numeric_limits<float>::infinity();
   Steps(5);
-  EXPECT_FALSE(v.wheels[0]->isGrounded());
-  EXPECT_FALSE(v.wheels[1]->isGrounded());
-  EXPECT_EQ(log.Count("PhysicsWheel on Wheel: radius must be positive and sizes finite; the "
-                      "wheel is off"),
-            2);
-  EXPECT_TRUE(v.wheels[2]->isGrounded());
+  for (int i : {0, 1, 2}) EXPECT_FALSE(v.wheels[static_cast<size_t>(i)]->isGrounded());
+  EXPECT_EQ(log.Count("PhysicsWheel on Wheel: radius must be positive and every setting finite; "
+                      "the wheel is off"),
+            3);
+  EXPECT_TRUE(v.wheels[3]->isGrounded());
+  EXPECT_TRUE(std::isfinite(v.body->position().y));
+  // Repaired, the wheel works again.
+  v.wheels[0]->radius = 0.4f;
+  Steps(1);
+  EXPECT_TRUE(v.wheels[0]->isGrounded());
 }
 
 }  // namespace
