@@ -1,16 +1,31 @@
-// Race preference loader as the race calls it; the full component comes with player data.
+// Copies the race preferences the menu stored into the race controller when a race scene starts.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 
 namespace apex {
 
-/// Copies the menu's stored race preferences into the race controller.
 class DataLoader : public Component {
+  APEX_COMPONENT(DataLoader)
+
  public:
+  /// Resource path prefix of the player vehicle templates.
+  std::string ResourceFolder = "PlayerVehicles/";
+
+  static void Reflect(TypeBuilder<DataLoader>& t) {
+    t.Field("ResourceFolder", &DataLoader::ResourceFolder);
+  }
+
   /// Writes playerCar, playerName, totalLaps, totalRacers, aiDifficulty and _raceType of
-  /// RaceManager::instance from the store.
-  virtual void LoadRacePreferences() = 0;
+  /// RaceManager::instance from the store, each only when its key is present.
+  virtual void LoadRacePreferences();
+
+  /// True for a stored vehicle name that may become part of a resource path: not empty, no
+  /// "/", "\", "..", NUL or leading "/" (the stored value is outside input).
+  static bool IsPlainName(std::string_view name);
 };
 
 }  // namespace apex
