@@ -1,6 +1,8 @@
 // Per-renderer material instances: copies made on demand so a change stays on one renderer.
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/render/render_registry.h"
+
 namespace apex {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
@@ -8,6 +10,9 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
       materials(other.materials),
       shadowCastingMode(other.shadowCastingMode),
       receiveShadows(other.receiveShadows) {}
+
+void MeshRenderer::OnEnable() { RenderRegistry<MeshRenderer>::Add(this); }
+void MeshRenderer::OnDisable() { RenderRegistry<MeshRenderer>::Remove(this); }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   if (materials.empty())

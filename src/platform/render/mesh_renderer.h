@@ -35,6 +35,10 @@ class MeshRenderer : public Component {
   /// Replaces the first slot; the new material counts as this renderer's own.
   void SetMaterial(std::shared_ptr<Material> m);
 
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
+
   static void Reflect(TypeBuilder<MeshRenderer>& t) {
     t.Field("materials", &MeshRenderer::materials)
         .Field("shadowCastingMode", &MeshRenderer::shadowCastingMode)

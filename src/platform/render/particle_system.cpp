@@ -6,6 +6,7 @@
 
 #include "platform/core/mathf.h"
 #include "platform/core/time.h"
+#include "platform/render/render_registry.h"
 
 namespace apex {
 namespace {
@@ -36,8 +37,11 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
 void ParticleSystem::Awake() { EnsurePool(); }
 
 void ParticleSystem::OnEnable() {
+  RenderRegistry<ParticleSystem>::Add(this);
   if (playOnAwake && !_startedOnce) Play();
 }
+
+void ParticleSystem::OnDisable() { RenderRegistry<ParticleSystem>::Remove(this); }
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 

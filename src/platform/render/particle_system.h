@@ -104,6 +104,8 @@ class ParticleSystem : public Component {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
   void Update() override;
 
   static void Reflect(TypeBuilder<ParticleSystem>& t) {

@@ -41,6 +41,10 @@ class TextMesh : public Component {
     return characterSize * static_cast<float>(fontSize > 0 ? fontSize : 10) / 10.0f;
   }
 
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override { OnDisable(); }
+
   static void Reflect(TypeBuilder<TextMesh>& t) {
     t.Field("text", &TextMesh::text)
         .Field("color", &TextMesh::color)

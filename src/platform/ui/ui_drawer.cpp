@@ -69,9 +69,10 @@ void FillPolygon(Context& ctx, const Frame& f, const std::vector<Vector2>& pts, 
   ImDrawIdx base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
   ImU32 col = ToU32(color);
   for (const Vector2& p : pts) {
+    // Textures are stored bottom row first, so v grows upwards like canvas y.
     ImVec2 uv = white;
     if (texture && uvRect.width > 0 && uvRect.height > 0)
-      uv = {(p.x - uvRect.x) / uvRect.width, 1.0f - (p.y - uvRect.y) / uvRect.height};
+      uv = {(p.x - uvRect.x) / uvRect.width, (p.y - uvRect.y) / uvRect.height};
     list.PrimWriteVtx(f.ToScreen(p), uv, col);
   }
   for (int i = 1; i + 1 < n; ++i) {

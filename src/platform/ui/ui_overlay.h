@@ -1,0 +1,42 @@
+// The UI on screen: Dear ImGui with its SDL2 and OpenGL3 backends draws the canvases over the
+// rendered cameras, and SDL mouse, touch, keyboard and gamepad events drive the widgets.
+#pragma once
+
+#include "platform/core/result.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct ImFont;
+struct ImGuiContext;
+
+namespace apex {
+
+class Renderer;
+
+class UIOverlay {
+ public:
+  UIOverlay() = default;
+  UIOverlay(const UIOverlay&) = delete;
+  UIOverlay& operator=(const UIOverlay&) = delete;
+  ~UIOverlay();
+
+  /// Needs the window's GL context current.
+  Status Init(SDL_Window* window, void* glContext, bool gles);
+  void Shutdown();
+  bool initialized() const { return _context != nullptr; }
+
+  /// Feeds ImGui and turns pointer, touch, key and controller events into widget events.
+  void HandleEvent(const SDL_Event& e);
+  /// One ImGui frame: the canvases, then the draw data rendered with GL. Also hands the font
+  /// to the renderer for 3-D text.
+  void Draw(Renderer& renderer);
+  ImFont* font() const { return _font; }
+
+ private:
+  ImGuiContext* _context = nullptr;
+  ImFont* _font = nullptr;
+  bool _fingerDown = false;
+  long long _finger = 0;
+};
+
+}  // namespace apex

@@ -1,0 +1,391 @@
+// Off-screen GL rendering (SDL_VIDEODRIVER=offscreen): small scenes are drawn, read back and
+// kept as PNG files in the build folder; checks look at the pixels.
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/app/window.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/quality_settings.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen.h"
+#include "platform/render/text_mesh.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_overlay.h"
+#include "platform/ui/ui_rect.h"
+#include "support/runtime_fixture.h"
+
+namespace apex {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+std::shared_ptr<Mesh> Box(float h) {
+  auto mesh = std::make_shared<Mesh>();
+  const Vector3 c[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                        {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3},
+                           {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+  for (const auto& f : faces) {
+    Vector3 q[4] = {c[f[0]], c[f[1]], c[f[2]], c[f[3]]};
+    // Clockwise seen from outside: flip any face whose winding points inwards.
+    Vector3 n = Vector3::Cross(q[1] - q[0], q[2] - q[0]);
+    if (Vector3::Dot(n, q[0] + q[2]) < 0) std::swap(q[1], q[3]);
+    auto base = static_cast<uint32_t>(mesh->vertices.size());
+    for (const Vector3& v : q) mesh->vertices.push_back(v);
+    mesh->triangles.insert(mesh->triangles.end(),
+                           {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+std::shared_ptr<Mesh> Ground(float h) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}};
+  mesh->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  mesh->triangles = {0, 1, 2, 0, 2, 3};
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class RenderGlTest : public testing::RuntimeTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window = new Window();
+    WindowOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    openStatus = window->Open("Apex render test", kWidth, kHeight, options);
+    if (!openStatus) return;
+    renderer = new Renderer();
+    openStatus = renderer->Init();
+    if (!openStatus) return;
+    overlay = new UIOverlay();
+    openStatus = overlay->Init(window->sdlWindow(), window->glContext(), window->gles());
+  }
+  static void TearDownTestSuite() {
+    delete overlay;
+    if (renderer) renderer->Shutdown();
+    delete renderer;
+    delete window;
+    overlay = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+  }
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ASSERT_TRUE(openStatus) << openStatus.error();
+    RenderSettings::Reset();
+    QualitySettings::ResetToDefaults();
+    system = std::make_unique<RenderSystem>(*window, *renderer);
+    system->overlay = [] { overlay->Draw(*renderer); };
+  }
+  void TearDown() override {
+    system.reset();
+    QualitySettings::ResetToDefaults();
+    RuntimeTest::TearDown();
+  }
+
+  Camera* MakeCamera(const Vector3& pos, const Vector3& lookAt) {
+    SceneObject* o = SceneObject::Create("Main Camera");
+    o->tag = "MainCamera";
+    o->transform()->SetPosition(pos);
+    o->transform()->LookAt(lookAt);
+    return o->AddComponent<Camera>();
+  }
+  Light* MakeSun(const Vector3& euler) {
+    SceneObject* o = SceneObject::Create("Sun");
+    o->transform()->SetEulerAngles(euler);
+    return o->AddComponent<Light>();
+  }
+  MeshRenderer* MakeMesh(const char* name, std::shared_ptr<Mesh> mesh, const Color& color,
+                         const Vector3& pos, const char* shader = "Standard") {
+    SceneObject* o = SceneObject::Create(name);
+    o->transform()->SetPosition(pos);
+    o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto* r = o->AddComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>(shader);
+    m->color = color;
+    r->materials = {m};
+    return r;
+  }
+  /// Runs one frame (which renders) and reads the screen back; saves it under `name`.
+  void Capture(const char* name) {
+    system->RequestScreenshot(ArtifactPath(name));
+    Runtime::Get().Frame(1.0f / 60);
+    ASSERT_TRUE(system->screenshotStatus()) << system->screenshotStatus().error();
+    auto loaded = Texture2D::LoadPng(ArtifactPath(name));
+    ASSERT_TRUE(loaded) << loaded.error();
+    image = loaded.value();
+  }
+  static std::string ArtifactPath(const char* name) {
+    std::filesystem::create_directories(APEX_TEST_ARTIFACT_DIR);
+    return std::string(APEX_TEST_ARTIFACT_DIR) + "/" + name + ".png";
+  }
+  /// Pixel at x, y with y from the top of the screen.
+  Rgba At(int x, int y) const {
+    Color c = image->GetPixel(x, y);
+    return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f),
+            int(c.a * 255 + 0.5f)};
+  }
+  bool Uniform() const {
+    const auto& p = image->pixels();
+    for (size_t i = 4; i < p.size(); ++i)
+      if (p[i] != p[i % 4]) return false;
+    return true;
+  }
+
+  static inline Window* window = nullptr;
+  static inline Renderer* renderer = nullptr;
+  static inline UIOverlay* overlay = nullptr;
+  static inline Status openStatus;
+  std::unique_ptr<RenderSystem> system;
+  std::shared_ptr<Texture2D> image;
+};
+
+TEST_F(RenderGlTest, LitSceneOverSkyIsDrawn) {
+  MakeCamera({0, 1.5f, -6}, {0, 0.5f, 0});
+  MakeSun({50, 30, 0});
+  MakeMesh("Ground", Ground(20), {0.3f, 0.6f, 0.3f, 1}, {0, 0, 0});
+  MakeMesh("Box", Box(0.75f), {0.9f, 0.1f, 0.1f, 1}, {0, 0.75f, 0});
+  Capture("lit_scene");
+  ASSERT_EQ(image->width(), kWidth);
+  ASSERT_EQ(image->height(), kHeight);
+  EXPECT_FALSE(Uniform());
+  Rgba sky = At(kWidth / 2, 5), box = At(kWidth / 2, kHeight / 2 + 10),
+       ground = At(10, kHeight - 5);
+  EXPECT_GT(sky.b, sky.r) << "sky gradient at the top";
+  EXPECT_GT(box.r, box.g + 60) << "the red box in the middle";
+  EXPECT_GT(ground.g, ground.r) << "green ground at the bottom";
+  EXPECT_GT(renderer->drawCalls(), 2);
+}
+
+TEST_F(RenderGlTest, CameraViewportsAndSolidClearByDepth) {
+  Camera* back = MakeCamera({0, 0, -5}, {0, 0, 0});
+  back->clearFlags = CameraClearFlags::SolidColor;
+  back->backgroundColor = {1, 0, 0, 1};
+  Camera* inset = MakeCamera({0, 0, -5}, {0, 0, 0});
+  inset->clearFlags = CameraClearFlags::SolidColor;
+  inset->backgroundColor = {0, 0, 1, 1};
+  inset->rect = {0.5f, 0.5f, 0.5f, 0.5f};
+  inset->depth = 1;
+  Capture("viewports");
+  Rgba topRight = At(kWidth - 10, 10), bottomLeft = At(10, kHeight - 10);
+  EXPECT_EQ(topRight.b, 255);
+  EXPECT_EQ(topRight.r, 0) << "the deeper camera draws over the other";
+  EXPECT_EQ(bottomLeft.r, 255);
+  inset->depth = -1;
+  Capture("viewports_reordered");
+  EXPECT_EQ(At(kWidth - 10, 10).r, 255) << "now drawn first and covered";
+}
+
+TEST_F(RenderGlTest, RenderTextureTargetAndOnDemandRender) {
+  Camera* main = MakeCamera({0, 0, -5}, {0, 0, 0});
+  main->clearFlags = CameraClearFlags::SolidColor;
+  main->backgroundColor = Color::black();
+  Camera* mirror = MakeCamera({0, 0, -5}, {0, 0, 0});
+  mirror->gameObject()->tag = "Untagged";
+  mirror->clearFlags = CameraClearFlags::SolidColor;
+  mirror->backgroundColor = {0, 1, 0, 1};
+  auto target = std::make_shared<RenderTexture>(64, 64);
+  mirror->targetTexture = target;
+  mirror->SetEnabled(false);  // renders only when asked
+  MakeMesh("Box", Box(1), {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  mirror->Render();
+  ASSERT_TRUE(target->IsCreated());
+  glBindFramebuffer(GL_FRAMEBUFFER, target->gpu.framebuffer);
+  std::vector<uint8_t> px;
+  renderer->ReadPixels(0, 0, 64, 64, px);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_EQ(px[1], 255) << "corner: the green clear";
+  size_t centre = (32 * 64 + 32) * 4;
+  EXPECT_EQ(px[centre], 255) << "centre: the white box";
+  EXPECT_EQ(px[centre + 2], 255);
+  EXPECT_EQ(Camera::current(), nullptr);
+
+  // A material can show the texture.
+  auto quad = Ground(1);
+  MeshRenderer* screen = MakeMesh("Screen", quad, {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  screen->transform()->SetEulerAngles({-90, 0, 0});  // face the camera
+  screen->transform()->SetLocalScale({3, 3, 3});
+  screen->transform()->SetPosition({0, 0, -1.5f});
+  screen->sharedMaterial()->SetTexture("_MainTex", target);
+  Capture("render_texture_shown");
+  Rgba edge = At(5, kHeight / 2), middle = At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(edge.g, 200) << "the green of the render texture";
+  EXPECT_LT(edge.r, 50);
+  EXPECT_GT(middle.r, 200) << "its white box in the middle";
+}
+
+TEST_F(RenderGlTest, DynamicMeshIsUploadedAgainWhenItChanges) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto mesh = Box(0.5f);
+  mesh->dynamic = true;
+  MakeMesh("Marks", mesh, {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  Capture("dynamic_before");
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255);
+  EXPECT_EQ(At(kWidth / 2 + 80, kHeight / 2).r, 0);
+  for (Vector3& v : mesh->vertices) v.x += 1.5f;
+  mesh->MarkChanged();
+  Capture("dynamic_after");
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 0) << "moved away from the centre";
+  EXPECT_GT(At(kWidth / 2 + 80, kHeight / 2).r, 200);
+}
+
+TEST_F(RenderGlTest, ShadowsFollowTheQualityLevel) {
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  Light* sun = MakeSun({90, 0, 0});  // straight down
+  sun->shadows = LightShadows::Hard;
+  MakeMesh("Ground", Ground(20), {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0});
+  MakeMesh("Box", Box(0.5f), {0.5f, 0.5f, 0.5f, 1}, {2.5f, 2, 0});  // floats over the ground
+  QualitySettings::SetQualityLevel(0);                              // Low: no shadows
+  Capture("shadows_low");
+  auto project = [&](const Vector3& w) {
+    Vector3 s = Camera::main()->WorldToScreenPoint(w);
+    return At(int(s.x), kHeight - 1 - int(s.y));
+  };
+  Rgba lowUnder = project({2.5f, 0, 0});
+  QualitySettings::SetQualityLevel(2);  // High: shadow map
+  Capture("shadows_high");
+  Rgba highUnder = project({2.5f, 0, 0}), highAway = project({-2.5f, 0, 0});
+  EXPECT_LT(highUnder.r, lowUnder.r - 40) << "the box's shadow darkens the ground below it";
+  EXPECT_NEAR(highAway.r, lowUnder.r, 6) << "elsewhere the ground is lit as before";
+}
+
+TEST_F(RenderGlTest, BlendedParticlesTextAndUiDrawOverTheScene) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  Capture("empty");
+  ASSERT_TRUE(Uniform());
+
+  MeshRenderer* glass =
+      MakeMesh("Glass", Box(0.8f), {0, 0, 1, 0.5f}, {0, 0, 0}, "Unlit/Transparent");
+  SceneObject* fx = SceneObject::Create("Smoke");
+  fx->transform()->SetPosition({-1.8f, 0, 0});
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->startSpeed = 0;
+  ps->startSize = 1;
+  ps->startColor = {1, 1, 0, 1};
+  ps->Emit(1);
+  SceneObject* label = SceneObject::Create("3DSpeedText");
+  label->transform()->SetPosition({1.8f, 0, 0});
+  auto* text = label->AddComponent<TextMesh>();
+  text->text = "88";
+  text->characterSize = 0.8f;
+  text->color = Color::white();
+
+  SceneObject* canvasObject = SceneObject::Create("HUD");
+  canvasObject->AddComponent<Canvas>();
+  SceneObject* bar =
+      SceneObject::CreateIn(Runtime::Get().activeScene(), "Bar", canvasObject->transform());
+  UIRect* rect = bar->AddComponent<UIRect>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 0};
+  rect->pivot = {0.5f, 0};
+  rect->sizeDelta = {0, 100};  // a strip along the bottom
+  UIImage* fillBar = bar->AddComponent<UIImage>();
+  fillBar->color = {0, 1, 0, 1};
+  fillBar->type = UIImageType::Filled;
+  fillBar->fillAmount = 0.5f;
+
+  Capture("particles_text_ui");
+  Rgba centre = At(kWidth / 2, kHeight / 2 - 10);
+  EXPECT_GT(centre.b, 80);
+  EXPECT_LT(centre.b, 200) << "half-transparent blue over black";
+  Vector3 smoke = cam->WorldToScreenPoint({-1.8f, 0, 0});
+  Rgba p = At(int(smoke.x), kHeight - 1 - int(smoke.y));
+  EXPECT_GT(p.r, 60);
+  EXPECT_GT(p.g, 60);
+  EXPECT_LT(p.b, 30) << "a yellow billboard";
+  int lit = 0;
+  Vector3 t = cam->WorldToScreenPoint({1.8f, 0, 0});
+  for (int dy = -12; dy <= 12; ++dy)
+    for (int dx = -20; dx <= 20; ++dx)
+      lit += At(int(t.x) + dx, kHeight - 1 - int(t.y) + dy).r > 128;
+  EXPECT_GT(lit, 20) << "the 3-D text's glyphs";
+  EXPECT_EQ(At(10, kHeight - 5).g, 255) << "left half of the bar is filled";
+  EXPECT_EQ(At(kWidth - 10, kHeight - 5).g, 0) << "the right half is not";
+
+  glass->SetEnabled(false);
+  text->SetEnabled(false);
+  bar->SetActive(false);
+  ps->Clear();
+  Capture("all_hidden");
+  EXPECT_TRUE(Uniform());
+}
+
+}  // namespace
+}  // namespace apex
+
+namespace apex {
+namespace {
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : _name(name) {
+    if (const char* old = std::getenv(name)) _old = old, _had = true;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (_had)
+      setenv(_name, _old.c_str(), 1);
+    else
+      unsetenv(_name);
+  }
+
+ private:
+  const char* _name;
+  std::string _old;
+  bool _had = false;
+};
+
+TEST(WindowDisplay, AvailableOnlyWithADriverOrADisplay) {
+  {
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr), x("DISPLAY", nullptr),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    EXPECT_FALSE(Window::IsDisplayAvailable());
+    Window w;
+    EXPECT_FALSE(w.isOpen());
+  }
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  EXPECT_TRUE(Window::IsDisplayAvailable());
+  Window w;
+  WindowOptions options;
+  options.hidden = true;
+  Status s = w.Open("size", 200, 100, options);
+  ASSERT_TRUE(s) << s.error();
+  int width = 0, height = 0;
+  w.DrawableSize(width, height);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  EXPECT_EQ(Screen::width, 200);
+  EXPECT_FALSE(w.Open("again", 10, 10));
+  w.Close();
+  EXPECT_FALSE(w.isOpen());
+  Screen::width = Screen::kDefaultWidth;
+  Screen::height = Screen::kDefaultHeight;
+}
+
+}  // namespace
+}  // namespace apex
