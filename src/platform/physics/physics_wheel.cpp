@@ -364,7 +364,6 @@ void PhysicsWheel::Step(float dt) {
 
   if (!found || compression < -target * travel) {
     _omega = IntegrateSpin(_omega, motorTorque, brake, inertia, damping, dt).omega;
-    _locked = _omega == 0 && brake > 0;
     ClearContact();
     _spinDegrees = Mathf::Repeat(_spinDegrees + _omega * dt * Mathf::Rad2Deg, 360);
     return;
@@ -431,7 +430,6 @@ void PhysicsWheel::Step(float dt) {
     _forwardSlip = ForwardSlip(0, vx, torqueApplied);
     _sidewaysSlip = SidewaysSlip(vx, vy);
     _omega = 0;
-    _locked = brake > 0;
   } else {
     // 5-8, in sub-steps at low speed on a copy of the contact velocities, so the slip
     // formulas that are stiff near rest stay stable.
@@ -454,7 +452,6 @@ void PhysicsWheel::Step(float dt) {
       } else {
         _omega = spin.omega - h * fx * r / inertia;
       }
-      _locked = spin.locked && _omega == 0;
       vx += (fx / m + gx) * h;
       vy += (fy / m + gy) * h;
       jx += fx * h;

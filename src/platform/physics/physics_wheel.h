@@ -103,7 +103,6 @@ class PhysicsWheel : public Component {
   float _spinDegrees = 0;
   float _travel = 0;  ///< suspension extension below `center`, 0..suspensionDistance
   bool _grounded = false;
-  bool _locked = false;
   Vector3 _hitPoint, _hitNormal, _forwardDir, _sidewaysDir;
   float _load = 0, _forwardSlip = 0, _sidewaysSlip = 0;
   Ref<Collider> _hitCollider;
