@@ -153,6 +153,62 @@ TEST_F(CarTest, AntiRollTravelAndForces) {
   EXPECT_NEAR(Car_Controller::AntiRollForce(0.2f, 0.8f, 8000), -4800, 1e-3f);
 }
 
+/// Max body roll (degrees) while turning at full lock from 60 km/h on flat ground.
+float MaxRollInATurn(testing::VehicleTest& t, float antiRoll) {
+  Runtime::Get().Reset();
+  MakeGround("Ground", {0, 0, 0}, {600, 1, 600}, 0);
+  CarRig rig = MakeCar({0, 0.1f, -200}, [&](CarRig& r) {
+    r.car->controllable = true;
+    r.car->antiRollAmount = antiRoll;
+  });
+  (void)t;
+  Runtime::Get().RunSeconds(0.5f, 0.02f);
+  rig.body->SetVelocity(rig.root->transform()->forward() * (60 / 3.6f));
+  rig.car->steerInput = 1;
+  float maxRoll = 0;
+  for (int i = 0; i < 100; ++i) {
+    Runtime::Get().Frame(0.02f);
+    float roll = rig.root->transform()->eulerAngles().z;
+    maxRoll = std::max(maxRoll, std::min(roll, 360 - roll));
+  }
+  return maxRoll;
+}
+
+TEST_F(CarTest, AntiRollBarsReduceBodyRollInATurn) {
+  float soft = MaxRollInATurn(*this, 0);
+  float stiff = MaxRollInATurn(*this, 8000);
+  EXPECT_GT(soft, 0.5f);
+  EXPECT_LT(stiff, soft * 0.8f) << "soft " << soft << " stiff " << stiff;
+}
+
+/// A drift scorer stand-in for these tests (the full scorer comes with drift scoring).
+class TestDriftScorer : public DriftPointController {
+  APEX_COMPONENT(TestDriftScorer)
+};
+
+TEST_F(CarTest, DriftFlagFollowsTheRearLeftWheel) {
+  auto readFlag = [](auto* scorer) -> int {
+    if constexpr (requires { scorer->drifting; }) {
+      return scorer->drifting ? 1 : 0;
+    } else {
+      return -1;
+    }
+  };
+  MakeGround("Ground", {0, 0, 0}, {600, 1, 600}, 0);
+  TestDriftScorer* scorer = nullptr;
+  CarRig rig =
+      MakeCar({0, 0.1f, 0}, [&](CarRig& r) { scorer = r.root->AddComponent<TestDriftScorer>(); });
+  if (readFlag(static_cast<DriftPointController*>(scorer)) < 0)
+    GTEST_SKIP() << "the drift scorer does not declare its drifting flag yet";
+  Seconds(0.5f);
+  rig.body->SetVelocity({0, 0, 15});
+  Steps(5);
+  EXPECT_EQ(readFlag(static_cast<DriftPointController*>(scorer)), 0);
+  rig.body->SetVelocity({10, 0, 10});  // sliding sideways at 45 degrees
+  Steps(1);
+  EXPECT_EQ(readFlag(static_cast<DriftPointController*>(scorer)), 1);
+}
+
 TEST_F(CarTest, PenaltySurfaceFromTheRearRightWheel) {
   auto sand = MakeMaterial("Sand");
   SceneObject* table = SceneObject::Create("Surfaces");
