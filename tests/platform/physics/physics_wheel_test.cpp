@@ -171,6 +171,36 @@ TEST(WheelModel, SprungMassSplit) {
   }
 }
 
+// Loading needs neither refs nor assets here.
+class NoRefsContext : public LoadContext {
+ public:
+  void DeferRef(const Json&, const std::string&, RefRequest) override {}
+  Result<std::shared_ptr<Asset>> LoadAsset(const Json&, std::string_view,
+                                           const std::string& path) override {
+    return Error{path + ": no assets"};
+  }
+};
+
+TEST(PhysicsWheelContent, NestedSettingsOverrideSingleValues) {
+  PhysicsWheel wheel;
+  NoRefsContext ctx;
+  Json j = Json::parse(R"({"radius": 0.33, "suspensionSpring": {"spring": 60000},
+                           "sidewaysFriction": {"stiffness": 1.5}, "steerAngle": -12})");
+  ASSERT_TRUE(PhysicsWheel::StaticType().record.Load(&wheel, j, ctx, "/wheel"));
+  EXPECT_FLOAT_EQ(wheel.radius, 0.33f);
+  EXPECT_FLOAT_EQ(wheel.suspensionSpring.spring, 60000);
+  EXPECT_FLOAT_EQ(wheel.suspensionSpring.damper, 4500);
+  EXPECT_FLOAT_EQ(wheel.suspensionSpring.targetPosition, 0.5f);
+  EXPECT_FLOAT_EQ(wheel.sidewaysFriction.stiffness, 1.5f);
+  EXPECT_FLOAT_EQ(wheel.sidewaysFriction.extremumSlip, 0.2f);
+  EXPECT_FLOAT_EQ(wheel.forwardFriction.asymptoteValue, 0.5f);
+  EXPECT_FLOAT_EQ(wheel.steerAngle, -12);
+  Status bad = PhysicsWheel::StaticType().record.Load(
+      &wheel, Json::parse(R"({"suspensionSpring": {"stiffnes": 1}})"), ctx, "/wheel");
+  EXPECT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "/wheel/suspensionSpring/stiffnes: unknown field");
+}
+
 // A flat (or sloped) static ground and box bodies on wheels, stepped at 50 Hz.
 class WheelScenario : public testing::RuntimeTest {
  protected:
