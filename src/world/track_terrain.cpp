@@ -203,7 +203,7 @@ bool TrackTerrain::Shape() {
       bool paved = near && styles[static_cast<size_t>(segment)].paved;
       float dirt = near && !paved ? 1 - Smooth01(corridor - 2, corridor + 4, distance) : 0;
       float mud = Smooth01(mudThreshold, mudThreshold + 0.05f,
-                           Mathf::PerlinNoise(x / 25.0f + 7.1f, z / 25.0f + 3.3f));
+                           Mathf::PerlinNoise(x / 60.0f + 7.1f, z / 60.0f + 3.3f));
       if (paved && distance < corridor) mud = 0;
       if (dirt + mud > 1) mud = 1 - dirt;
       float grass = 1 - dirt - mud;

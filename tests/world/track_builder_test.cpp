@@ -144,12 +144,15 @@ TEST_F(TrackBuilderTest, RaysDownFindEachSurfaceAtTheRouteHeight) {
     WaypointCircuit::RoutePoint p = circuit->GetRoutePoint(d);
     RouteSample frame = TrackGeometry::MakeSample(p.position, p.direction, d);
     float fraction = d / length;
-    bool gravel = fraction > 0.42f && fraction < 0.58f;
+    bool gravel = fraction > 0.4f && fraction < 0.6f;
+    // Near the stretch's ends the cross-section may belong to either side.
+    bool edgeOfStretch = std::fabs(fraction - 0.4f) < 0.01f || std::fabs(fraction - 0.6f) < 0.01f;
     for (auto [lateral, object] : {Probe{0, "Road (Asphalt)"}, Probe{edge - 0.3f, "Road (Asphalt)"},
                                    Probe{-edge + 0.3f, "Road (Asphalt)"},
                                    Probe{edge + 0.6f, "Kerbs"}, Probe{-edge - 0.6f, "Kerbs"},
                                    Probe{runoffMid, gravel ? "RunOff (Mud)" : "RunOff (Grass)"},
                                    Probe{-runoffMid, gravel ? "RunOff (Mud)" : "RunOff (Grass)"}}) {
+      if (edgeOfStretch && std::string(object).starts_with("RunOff")) continue;
       RaycastHit hit;
       ASSERT_TRUE(Down(p.position + frame.right * lateral, hit)) << d << " " << lateral;
       ASSERT_NE(hit.collider, nullptr);
