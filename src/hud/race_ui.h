@@ -21,6 +21,8 @@ class RaceUI : public Component {
   virtual void ShowRaceInfo(const std::string& info, float time, const Color& c) = 0;
   /// The message routine itself; may be started on the HUD directly with the same effect.
   virtual Routine RaceInfo(std::string info, float time, Color c) = 0;
+  /// The drift status line: shows `info` in colour `c` for 2 seconds; run by the caller.
+  virtual Routine ShowDriftRaceInfo(std::string info, Color c) = 0;
   /// Sets the countdown text verbatim ("3", "GO!", "").
   virtual void SetCountDownText(const std::string& value) = 0;
   /// Shows and hides the panels for the current race state.

@@ -5,6 +5,7 @@
 #include "platform/core/type_info.h"
 #include "race/checkpoint.h"
 #include "race/checkpoint_container.h"
+#include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
 #include "race/spawnpoint_container.h"
@@ -20,6 +21,7 @@ void RegisterRaceTypes() {
   TypeRegistry::Register<CheckpointContainer>();
   TypeRegistry::Register<SpawnpointContainer>();
   TypeRegistry::Register<RankManager>();
+  TypeRegistry::Register<DriftPointController>();
 }
 
 }  // namespace apex

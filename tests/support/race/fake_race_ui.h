@@ -29,6 +29,8 @@ class FakeRaceUI : public RaceUI {
   int finishImages = 0;
   int panelChildrenDisabled = 0;
   std::vector<float> fadeOutSpeeds;
+  std::vector<std::string> driftInfos;  ///< ShowDriftRaceInfo texts, in order
+  std::vector<Color> driftInfoColors;
 
   void Awake() override { instance = this; }
 
@@ -43,6 +45,11 @@ class FakeRaceUI : public RaceUI {
   }
   Routine RaceInfo(std::string info, float time, Color c) override {
     Record(info, time, c);
+    co_return;
+  }
+  Routine ShowDriftRaceInfo(std::string info, Color c) override {
+    driftInfos.push_back(info);
+    driftInfoColors.push_back(c);
     co_return;
   }
   void SetCountDownText(const std::string& value) override {
