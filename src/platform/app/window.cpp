@@ -55,6 +55,7 @@ Status Window::Open(const std::string& title, int width, int height, const Windo
   std::string why;
   // Desktop GL 3.3 core first; GLES 3.0 where that is all the driver offers.
   for (bool gles : {false, true}) {
+    if (options.gles && !gles) continue;
     SetAttributes(gles);
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);

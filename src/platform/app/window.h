@@ -30,6 +30,13 @@ struct WindowOptions {
   bool vsync = true;
   /// Not shown on screen (tests); rendering still works.
   bool hidden = false;
+  /// Ask for GLES 3.0 straight away (devices without desktop GL, and tests of that path);
+  /// the default in builds made with APEX_GLES, whose UI backend only speaks GLES.
+#if defined(APEX_GLES) && APEX_GLES
+  bool gles = true;
+#else
+  bool gles = false;
+#endif
 };
 
 class Window : public RenderSurface {

@@ -77,6 +77,8 @@ class Camera : public Component {
 
   /// Renders this camera now (on-demand cameras that stay disabled); does nothing headless.
   void Render();
+  /// Mirrored views (planar reflections) reverse the winding of front faces while they render.
+  static inline bool invertCulling = false;
   /// Set by the renderer so Render() reaches it.
   static inline void (*renderHook)(Camera&) = nullptr;
 

@@ -572,7 +572,7 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f, bool 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // Meshes wind clockwise seen from the front, which stays clockwise on screen.
-    glFrontFace(invertCulling ? GL_CCW : GL_CW);
+    glFrontFace(Camera::invertCulling ? GL_CCW : GL_CW);
   }
   float normal[9];
   for (size_t i = begin; i < end; ++i) {

@@ -63,8 +63,6 @@ class Renderer {
   int drawCalls() const { return _drawCalls; }
   /// The renderer Camera::Render reaches (the last one initialised).
   static Renderer* active() { return _active; }
-  /// Mirrored views reverse the winding of front faces.
-  static inline bool invertCulling = false;
 
  private:
   struct DrawItem {

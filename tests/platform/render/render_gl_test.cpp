@@ -16,6 +16,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/screen.h"
 #include "platform/render/text_mesh.h"
+#include "platform/render/will_render_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_overlay.h"
@@ -265,6 +266,64 @@ TEST_F(RenderGlTest, ShadowsFollowTheQualityLevel) {
   Rgba highUnder = project({2.5f, 0, 0}), highAway = project({-2.5f, 0, 0});
   EXPECT_LT(highUnder.r, lowUnder.r - 40) << "the box's shadow darkens the ground below it";
   EXPECT_NEAR(highAway.r, lowUnder.r, 6) << "elsewhere the ground is lit as before";
+}
+
+// Renders a companion camera into a texture whenever a camera is about to draw its object,
+// as planar reflections do.
+class MirrorProbe : public Component, public WillRenderObject {
+  APEX_COMPONENT(MirrorProbe)
+
+ public:
+  Ref<Camera> companion;
+  std::shared_ptr<RenderTexture> texture = std::make_shared<RenderTexture>(32, 32);
+  int calls = 0;
+  void OnWillRenderObject(Camera& camera) override {
+    ++calls;
+    if (&camera == companion.get()) return;  // the mirror is not drawn inside itself
+    companion->targetTexture = texture;
+    Camera::invertCulling = true;
+    companion->Render();
+    Camera::invertCulling = false;
+    GetComponent<MeshRenderer>()->sharedMaterial()->SetTexture("_ReflectionTex", texture);
+  }
+};
+
+TEST_F(RenderGlTest, WillRenderObjectMayRenderAnotherCameraFirst) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  Camera* companion = MakeCamera({0, 0, -5}, {0, 0, 0});
+  companion->gameObject()->tag = "Untagged";
+  companion->clearFlags = CameraClearFlags::SolidColor;
+  companion->backgroundColor = {0, 0, 1, 1};
+  companion->SetEnabled(false);
+  MeshRenderer* wall = MakeMesh("Wall", Box(1), {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  auto* probe = wall->gameObject()->AddComponent<MirrorProbe>();
+  probe->companion = companion;
+  Capture("will_render_object");
+  EXPECT_EQ(probe->calls, 2) << "once for the main camera, once for the companion it rendered";
+  EXPECT_EQ(wall->sharedMaterial()->GetTexture("_ReflectionTex"), probe->texture);
+  EXPECT_TRUE(probe->texture->IsCreated());
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255)
+      << "the main view is intact after the nested render";
+  EXPECT_EQ(At(5, 5).r, 0);
+  EXPECT_EQ(At(5, 5).b, 0) << "the companion's blue clear stayed in its texture";
+}
+
+TEST_F(RenderGlTest, InvertedCullingHidesFrontFaces) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  MeshRenderer* quad = MakeMesh("Quad", Ground(1), {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  quad->transform()->SetEulerAngles({-90, 0, 0});
+  Capture("culling_normal");
+  int front = At(kWidth / 2, kHeight / 2).r;
+  Camera::invertCulling = true;
+  Capture("culling_inverted");
+  Camera::invertCulling = false;
+  int inverted = At(kWidth / 2, kHeight / 2).r;
+  EXPECT_NE(front, inverted) << "exactly one winding is drawn";
+  EXPECT_EQ(std::max(front, inverted), 255);
 }
 
 TEST_F(RenderGlTest, BlendedParticlesTextAndUiDrawOverTheScene) {
