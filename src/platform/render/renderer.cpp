@@ -310,8 +310,10 @@ void Renderer::RenderFrame(int width, int height) {
   cameras.clear();
   for (const Ref<Camera>& r : Camera::allCameras())
     if (Camera* c = r.get(); c && c->isActiveAndEnabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return a->creationIndex() < b->creationIndex();
+  });
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i]);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -440,16 +442,16 @@ void Renderer::Collect(Camera& camera, const Vector3& cameraPos) {
                         r->creationIndex() * 8 + std::min<size_t>(m, 7)});
     }
   }
-  auto blended = [](const DrawItem& d) { return d.queue >= 2500; };
-  auto firstBlended = std::stable_partition(_items.begin(), _items.end(),
-                                            [&](const DrawItem& d) { return !blended(d); });
+  // The order keys are unique, so plain sorts are deterministic (and allocate nothing).
+  auto firstBlended = std::partition(_items.begin(), _items.end(),
+                                     [](const DrawItem& d) { return d.queue < 2500; });
   _firstBlended = static_cast<size_t>(firstBlended - _items.begin());
-  std::stable_sort(_items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
+  std::sort(_items.begin(), firstBlended, [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     return a.order < b.order;
   });
   // Blended geometry back to front so nearer surfaces blend over farther ones.
-  std::stable_sort(firstBlended, _items.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(firstBlended, _items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.distance != b.distance) return a.distance > b.distance;
     return a.order < b.order;

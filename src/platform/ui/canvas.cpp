@@ -52,7 +52,7 @@ const std::vector<Canvas*>& Canvas::AllInDrawOrder() {
   std::erase_if(list, [](const Ref<Canvas>& r) { return !r; });
   for (const Ref<Canvas>& r : list)
     if (r->isActiveAndEnabled()) ordered.push_back(r.get());
-  std::stable_sort(ordered.begin(), ordered.end(), [](const Canvas* a, const Canvas* b) {
+  std::sort(ordered.begin(), ordered.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->creationIndex() < b->creationIndex();
   });

@@ -188,46 +188,55 @@ void DrawInputParts(Context& ctx, const Frame& f, const UIInputField& field, con
   FillRect(ctx, f, {inner.x + w + 1, inner.center().y - size * 0.5f, 2, size}, Color::white());
 }
 
+// Draws one object's widgets, then its active children in order (hierarchy order).
+void DrawTree(Context& ctx, SceneObject& o, float scale, float screenH,
+              const UIDropdown*& openList) {
+  UIRect* rect = o.GetComponent<UIRect>();
+  if (rect && !o.GetComponent<Canvas>()) {
+    Rect r = rect->CanvasRect();
+    Frame f;
+    f.scale = scale;
+    f.screenH = screenH;
+    f.pivot = rect->PivotPoint();
+    const Transform* t = o.transform();
+    float angle = t->localEulerAngles().z * Mathf::Deg2Rad;
+    f.cosA = std::cos(angle);
+    f.sinA = std::sin(angle);
+    f.scaleXY = {t->localScale().x, t->localScale().y};
+    if (UIImage* image = o.GetComponent<UIImage>(); image && image->enabled())
+      DrawImage(ctx, f, *image, r);
+    if (UISlider* s = o.GetComponent<UISlider>(); s && s->enabled()) DrawSliderParts(ctx, f, *s, r);
+    if (UIToggle* tg = o.GetComponent<UIToggle>(); tg && tg->enabled())
+      DrawToggleParts(ctx, f, *tg, r);
+    if (UIDropdown* d = o.GetComponent<UIDropdown>(); d && d->enabled()) {
+      DrawDropdownCaption(ctx, f, *d, r);
+      if (d->expanded()) openList = d;
+    }
+    if (UIInputField* in = o.GetComponent<UIInputField>(); in && in->enabled())
+      DrawInputParts(ctx, f, *in, r);
+    if (UIText* text = o.GetComponent<UIText>(); text && text->enabled())
+      DrawText(ctx, f, text->text, r, text->fontSize, text->lineSpacing, text->alignment,
+               TintFor(*text));
+  }
+  const std::vector<Transform*>& children = o.transform()->children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    SceneObject* child = children[i]->gameObject();
+    // A nested canvas draws in its own pass, in canvas order.
+    if (child && child->activeSelf() && !child->GetComponent<Canvas>())
+      DrawTree(ctx, *child, scale, screenH, openList);
+  }
+}
+
 }  // namespace
 
 void UIDrawer::Draw(ImDrawList& list, ImFont& font, const TextureResolver& resolve) {
   Context ctx{list, font, resolve, {}};
   const float screenH = static_cast<float>(Screen::height);
   for (Canvas* canvas : Canvas::AllInDrawOrder()) {
-    float scale = canvas->scaleFactor();
     const UIDropdown* openList = nullptr;
-    canvas->gameObject()->ForEachInHierarchy(false, [&](SceneObject& o) {
-      UIRect* rect = o.GetComponent<UIRect>();
-      if (!rect || o.GetComponent<Canvas>()) return true;
-      Rect r = rect->CanvasRect();
-      Frame f;
-      f.scale = scale;
-      f.screenH = screenH;
-      f.pivot = rect->PivotPoint();
-      const Transform* t = o.transform();
-      float angle = t->localEulerAngles().z * Mathf::Deg2Rad;
-      f.cosA = std::cos(angle);
-      f.sinA = std::sin(angle);
-      f.scaleXY = {t->localScale().x, t->localScale().y};
-      if (UIImage* image = o.GetComponent<UIImage>(); image && image->enabled())
-        DrawImage(ctx, f, *image, r);
-      if (UISlider* s = o.GetComponent<UISlider>(); s && s->enabled())
-        DrawSliderParts(ctx, f, *s, r);
-      if (UIToggle* tg = o.GetComponent<UIToggle>(); tg && tg->enabled())
-        DrawToggleParts(ctx, f, *tg, r);
-      if (UIDropdown* d = o.GetComponent<UIDropdown>(); d && d->enabled()) {
-        DrawDropdownCaption(ctx, f, *d, r);
-        if (d->expanded()) openList = d;
-      }
-      if (UIInputField* in = o.GetComponent<UIInputField>(); in && in->enabled())
-        DrawInputParts(ctx, f, *in, r);
-      if (UIText* text = o.GetComponent<UIText>(); text && text->enabled())
-        DrawText(ctx, f, text->text, r, text->fontSize, text->lineSpacing, text->alignment,
-                 TintFor(*text));
-      return true;
-    });
+    DrawTree(ctx, *canvas->gameObject(), canvas->scaleFactor(), screenH, openList);
     // An open list covers the rest of its canvas.
-    if (openList) DrawDropdownList(ctx, *openList, scale, screenH);
+    if (openList) DrawDropdownList(ctx, *openList, canvas->scaleFactor(), screenH);
   }
 }
 
