@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "main/headless_race.h"
+#include "main/game_types.h"
 #include "platform/app/command_line.h"
 #include "platform/app/engine_setup.h"
 #include "platform/app/headless_runner.h"
@@ -33,6 +35,7 @@ apex::CommandLine MakeCommandLine() {
   cl.AddOption("--content", "DIR", "user content folder, searched before the bundled one");
   cl.AddOption("--save", "FILE", "save file (default $XDG_DATA_HOME/apex/save.db)");
   cl.AddFlag("--realtime", "headless: keep pace with the wall clock");
+  apex::HeadlessRace::AddOptions(cl);
   return cl;
 }
 
@@ -65,6 +68,20 @@ int main(int argc, char** argv) {
   options.savePath = cl.Get("--save");
   if (apex::Status ready = apex::EngineSetup::Init(options); !ready)
     return Fail(kExitStartFailed, ready.error());
+  apex::RegisterGameTypes();
+
+  if (cl.Has("--list")) {
+    std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
+    return kExitOk;
+  }
+  if (cl.Has("--track")) {
+    auto race = apex::HeadlessRace::ReadOptions(cl);
+    if (!race) return Fail(kExitBadArguments, race.error());
+    // Log lines go to stderr; the results alone go to stdout.
+    int code = apex::HeadlessRace::Run(race.value());
+    apex::Runtime::Get().Reset();
+    return code;
+  }
 
   std::string scene = cl.Get("--scene", kDefaultScene);
   if (!apex::SceneManager::SceneExists(scene))

@@ -1,0 +1,20 @@
+// The registration functions of every game library, in one place for the program and tests.
+#include "main/game_types.h"
+
+#include "data/data_types.h"
+#include "platform/car_physics/car_physics_types.h"
+#include "race/race_types.h"
+#include "vehicle/vehicle_types.h"
+#include "world/world_types.h"
+
+namespace apex {
+
+void RegisterGameTypes() {
+  RegisterRaceTypes();
+  RegisterDataTypes();
+  RegisterWorldTypes();
+  RegisterVehicleTypes();
+  RegisterCarPhysicsTypes();
+}
+
+}  // namespace apex

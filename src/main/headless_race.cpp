@@ -1,0 +1,280 @@
+// The headless race: preferences into the store, the track loaded by name, the race run to the
+// player's end, results as text or JSON.
+#include "main/headless_race.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "ai/opponent_control.h"
+#include "input/player_control.h"
+#include "platform/app/headless_runner.h"
+#include "platform/content/content.h"
+#include "platform/core/component.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/time.h"
+#include "platform/store/store.h"
+#include "race/drift_point_controller.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+
+namespace apex {
+namespace {
+
+constexpr const char* kRaceTypes[] = {"Circuit",     "LapKnockout", "TimeTrial", "SpeedTrap",
+                                      "Checkpoints", "Elimination", "Drift"};
+constexpr const char* kDifficulties[] = {"Custom", "Easy", "Medium", "Hard"};
+
+template <size_t N>
+bool OneOf(const std::string& value, const char* const (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](const char* n) { return value == n; });
+}
+
+template <size_t N>
+std::string Joined(const char* const (&names)[N]) {
+  std::string out;
+  for (const char* n : names) out += (out.empty() ? "" : "|") + std::string(n);
+  return out;
+}
+
+bool SceneHasRaceManager(const Json& node) {
+  if (node.is_object()) {
+    if (auto it = node.find("type"); it != node.end() && *it == "RaceManager") return true;
+    for (const auto& [key, value] : node.items())
+      if (SceneHasRaceManager(value)) return true;
+  } else if (node.is_array()) {
+    for (const Json& value : node)
+      if (SceneHasRaceManager(value)) return true;
+  }
+  return false;
+}
+
+struct RacerResult {
+  int position = 0;
+  std::string racer, vehicle;
+  bool player = false;
+  bool finished = false, knockedOut = false;
+  float bestLap = 0, total = 0;
+  int lap = 0;
+  float driftPoints = 0;
+  bool hasDrift = false;
+};
+
+std::vector<RacerResult> CollectResults() {
+  std::vector<RacerResult> rows;
+  for (Statistics* s : Object::FindObjectsOfType<Statistics>()) {
+    RacerResult r;
+    r.position = s->rank;
+    r.racer = s->racerDetails.racerName;
+    r.vehicle = s->racerDetails.vehicleName;
+    r.player = s->gameObject()->CompareTag("Player");
+    r.finished = s->finishedRace && !s->knockedOut;
+    r.knockedOut = s->knockedOut;
+    r.bestLap = s->bestLapCounter();
+    r.total = s->totalTimeCounter();
+    r.lap = s->lap;
+    if (auto* drift = s->GetComponent<DriftPointController>()) {
+      r.hasDrift = true;
+      r.driftPoints = drift->totalDriftPoints;
+    }
+    rows.push_back(r);
+  }
+  // Standings order; racers never ranked (0) go last, in scene order.
+  std::stable_sort(rows.begin(), rows.end(), [](const RacerResult& a, const RacerResult& b) {
+    int pa = a.position > 0 ? a.position : 1 << 30, pb = b.position > 0 ? b.position : 1 << 30;
+    return pa < pb;
+  });
+  return rows;
+}
+
+std::string TimeText(float seconds) {
+  return seconds > 0 ? RaceManager::FormatTime(seconds) : "--:--:--";
+}
+
+std::string StatusText(const RacerResult& r) {
+  if (r.knockedOut) return "knocked out";
+  return r.finished ? "finished" : "running";
+}
+
+}  // namespace
+
+void HeadlessRace::AddOptions(CommandLine& cl) {
+  cl.AddOption("--track", "NAME", "headless race on this track (see --list)");
+  cl.AddOption("--type", "TYPE", std::string("race type: ") + Joined(kRaceTypes));
+  cl.AddOption("--laps", "N", "laps (at least 1)");
+  cl.AddOption("--opponents", "N", "opponents (0 or more)");
+  cl.AddOption("--difficulty", "LEVEL", std::string("opponents: ") + Joined(kDifficulties));
+  cl.AddOption("--vehicle", "NAME", "the player's vehicle (see --list)");
+  cl.AddOption("--name", "TEXT", "the player's name");
+  cl.AddOption("--seed", "N", "random seed (default 1); the same seed repeats the race exactly");
+  cl.AddFlag("--json", "print the results as one JSON document");
+  cl.AddFlag("--list", "list the tracks and vehicles and exit");
+}
+
+Result<HeadlessRaceOptions> HeadlessRace::ReadOptions(const CommandLine& cl) {
+  HeadlessRaceOptions o;
+  o.track = cl.Get("--track");
+  std::vector<std::string> tracks = Tracks();
+  if (std::find(tracks.begin(), tracks.end(), o.track) == tracks.end())
+    return Error{"unknown track '" + o.track + "' (see --list)"};
+  o.raceType = cl.Get("--type");
+  if (!o.raceType.empty() && !OneOf(o.raceType, kRaceTypes))
+    return Error{"unknown race type '" + o.raceType + "' (expected " + Joined(kRaceTypes) + ")"};
+  if (o.raceType == "TimeTrial")
+    return Error{"race type 'TimeTrial' needs the replay and ghost, which are not built yet"};
+  o.difficulty = cl.Get("--difficulty");
+  if (!o.difficulty.empty() && !OneOf(o.difficulty, kDifficulties))
+    return Error{"unknown difficulty '" + o.difficulty + "' (expected " + Joined(kDifficulties) +
+                 ")"};
+  o.vehicle = cl.Get("--vehicle");
+  if (!o.vehicle.empty()) {
+    std::vector<std::string> vehicles = Vehicles();
+    if (std::find(vehicles.begin(), vehicles.end(), o.vehicle) == vehicles.end())
+      return Error{"unknown vehicle '" + o.vehicle + "' (see --list)"};
+  }
+  o.playerName = cl.Get("--name");
+  auto laps = cl.GetInt("--laps", -1);
+  if (!laps) return Error{laps.error()};
+  if (cl.Has("--laps") && laps.value() < 1) return Error{"argument '--laps' must be at least 1"};
+  o.laps = laps.value();
+  auto opponents = cl.GetInt("--opponents", -1);
+  if (!opponents) return Error{opponents.error()};
+  if (cl.Has("--opponents") && opponents.value() < 0)
+    return Error{"argument '--opponents' must be 0 or more"};
+  o.opponents = opponents.value();
+  auto seed = cl.GetInt("--seed", 1);
+  if (!seed) return Error{seed.error()};
+  o.seed = static_cast<uint64_t>(static_cast<uint32_t>(seed.value()));
+  o.realtime = cl.Has("--realtime");
+  o.json = cl.Has("--json");
+  o.savePath = cl.Get("--save");
+  return o;
+}
+
+std::vector<std::string> HeadlessRace::Tracks() {
+  std::vector<std::string> tracks;
+  for (const std::string& scene : Content::List("scenes", ".scene.json")) {
+    auto json = Content::ReadJson("scenes/" + scene + ".scene.json");
+    if (json && SceneHasRaceManager(json.value())) tracks.push_back(scene);
+  }
+  return tracks;
+}
+
+std::vector<std::string> HeadlessRace::Vehicles() {
+  return Content::List("resources/PlayerVehicles", ".json");
+}
+
+std::string HeadlessRace::ListText() {
+  std::string out = "tracks:\n";
+  for (const std::string& t : Tracks()) out += "  " + t + "\n";
+  out += "vehicles:\n";
+  for (const std::string& v : Vehicles()) out += "  " + v + "\n";
+  return out;
+}
+
+int HeadlessRace::Run(const HeadlessRaceOptions& o) {
+  // The store the race pays into: the given file, or one that lives for this run only.
+  Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
+  Store& store = Store::Main();
+  // The keys the menu's Play writes, each only when given, so the track keeps the rest.
+  if (!o.vehicle.empty()) store.SetString("PlayerVehicle", o.vehicle);
+  if (!o.raceType.empty()) store.SetString("RaceType", o.raceType);
+  if (!o.difficulty.empty()) store.SetString("AiDifficulty", o.difficulty);
+  if (o.opponents >= 0) store.SetInt("Opponents", o.opponents);
+  if (o.laps >= 1) store.SetInt("Laps", o.laps);
+  if (!o.playerName.empty()) store.SetString("PlayerName", o.playerName);
+  int currencyBefore = store.GetInt("Currency");
+
+  Random::InitState(o.seed);
+  SceneManager::LoadScene(o.track);
+  HeadlessRunner runner;
+  runner.realtime = o.realtime;
+  runner.RunFor(1.0f / 60.0f);
+  if (Runtime::Get().activeScene().name() != o.track) {
+    std::fprintf(stderr, "apex: track '%s' could not be loaded (see the log)\n", o.track.c_str());
+    return kExitBadArguments;
+  }
+
+  Ref<Statistics> player;
+  auto playerDone = [&] {
+    RaceManager* race = RaceManager::instance;
+    if (!player) {
+      SceneObject* p = SceneObject::FindWithTag("Player");
+      if (p) player = p->GetComponent<Statistics>();
+      if (player) {
+        // The opponent driver rides the player's vehicle, as it does after a finish.
+        if (auto* input = p->GetComponent<PlayerControl>()) input->SetEnabled(false);
+        player->AIMode();
+      }
+    }
+    if (!race) return true;
+    return race->raceCompleted || (player && player->knockedOut);
+  };
+  bool ended = runner.RunUntil(playerDone, kTimeLimitSeconds);
+  std::vector<RacerResult> rows = CollectResults();
+  RaceManager* race = RaceManager::instance;
+  if (!race || !player) {
+    std::fprintf(stderr, "apex: track '%s' has no race or no player racer (see the log)\n",
+                 o.track.c_str());
+    return kExitBadArguments;
+  }
+  if (!ended) {
+    std::string running;
+    for (const RacerResult& r : rows)
+      if (!r.finished && !r.knockedOut) running += (running.empty() ? "" : ", ") + r.racer;
+    std::fprintf(stderr, "apex: the race did not end within %.0f simulated minutes; still running: %s\n",
+                 static_cast<double>(kTimeLimitSeconds / 60), running.c_str());
+    return kExitUnfinished;
+  }
+
+  bool drift = race->_raceType == RaceManager::RaceType::Drift;
+  std::string type = kRaceTypes[static_cast<int>(race->_raceType)];
+  int currencyAfter = store.GetInt("Currency");
+  if (o.json) {
+    Json doc;
+    doc["track"] = o.track;
+    doc["raceType"] = type;
+    doc["laps"] = race->totalLaps;
+    doc["racers"] = static_cast<int>(rows.size());
+    doc["seed"] = o.seed;
+    doc["simulatedSeconds"] = std::round(runner.elapsed() * 100) / 100;
+    Json results = Json::array();
+    for (const RacerResult& r : rows) {
+      Json row = {{"position", r.position},       {"racer", r.racer},
+                  {"vehicle", r.vehicle},         {"player", r.player},
+                  {"bestLap", TimeText(r.bestLap)}, {"bestLapSeconds", r.bestLap},
+                  {"totalTime", TimeText(r.total)}, {"totalSeconds", r.total},
+                  {"finished", r.finished},       {"knockedOut", r.knockedOut}};
+      if (drift) {
+        row["driftPoints"] = r.driftPoints;
+        if (r.player) row["medal"] = r.position;
+      }
+      results.push_back(row);
+    }
+    doc["results"] = results;
+    doc["reward"] = currencyAfter - currencyBefore;
+    std::printf("%s\n", doc.dump(2).c_str());
+    return kExitOk;
+  }
+  std::printf("%s: %s, %d laps, %zu racers, seed %llu\n", o.track.c_str(), type.c_str(),
+              race->totalLaps, rows.size(), static_cast<unsigned long long>(o.seed));
+  std::printf("%-4s %-16s %-16s %-10s %-10s %s%s\n", "Pos", "Racer", "Vehicle", "Best lap",
+              "Total", "Status", drift ? "  Points  Medal" : "");
+  for (const RacerResult& r : rows) {
+    std::string racer = r.racer + (r.player ? " *" : "");
+    std::printf("%-4d %-16s %-16s %-10s %-10s %-11s", r.position, racer.c_str(),
+                r.vehicle.c_str(), TimeText(r.bestLap).c_str(), TimeText(r.total).c_str(),
+                StatusText(r).c_str());
+    if (drift) std::printf(" %7.0f  %s", static_cast<double>(r.driftPoints),
+                           r.player ? std::to_string(r.position).c_str() : "-");
+    std::printf("\n");
+  }
+  std::printf("reward: %d\n", currencyAfter - currencyBefore);
+  return kExitOk;
+}
+
+}  // namespace apex
