@@ -217,7 +217,9 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (isKinematic || force == Vector3::zero()) return;
   _linear[ModeIndex(mode)] += force;
   _hasForces = true;
-  WakeUp();
+  // Only a sleeping body is woken: restarting an awake body's rest timer would keep a parked
+  // vehicle (whose wheels push it every step) from ever falling asleep.
+  if (IsSleeping()) WakeUp();
 }
 
 void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
@@ -236,7 +238,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (isKinematic || torque == Vector3::zero()) return;
   _angular[ModeIndex(mode)] += torque;
   _hasForces = true;
-  WakeUp();
+  if (IsSleeping()) WakeUp();
 }
 
 void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {

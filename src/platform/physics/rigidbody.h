@@ -99,7 +99,8 @@ class Rigidbody : public Component {
   Quaternion rotation() const;
 
   /// Forces and torques gather until the next physics step, which applies and clears them.
-  /// A non-zero one wakes the body; kinematic bodies ignore them.
+  /// A non-zero one wakes a sleeping body (an awake one keeps its rest timer, so steady small
+  /// pushes still let it fall asleep); kinematic bodies ignore them.
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   /// `force` in the body's local axes.
   void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
@@ -117,6 +118,7 @@ class Rigidbody : public Component {
   void MovePosition(const Vector3& position);
   void MoveRotation(const Quaternion& rotation);
 
+  /// Wakes the body and restarts its rest timer (wheels call it while driven).
   void WakeUp();
   /// Puts the body to sleep at once (velocities cleared) until something wakes it.
   void Sleep();

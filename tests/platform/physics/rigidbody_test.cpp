@@ -8,6 +8,7 @@
 
 #include "physics_fixture.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_wheel.h"
 #include "platform/physics/sphere_collider.h"
 
 namespace apex {
@@ -244,6 +245,29 @@ TEST_F(RigidbodyTest, SettledBodySleepsAndWakesOnRequestOrForce) {
   box->Sleep();
   EXPECT_TRUE(box->IsSleeping());
   EXPECT_EQ(box->velocity(), Vector3::zero());
+}
+
+TEST_F(RigidbodyTest, ParkedCarFallsAsleepADrivenOneNever) {
+  StaticBox("Ground", {0, -0.5f, 0}, {400, 1, 400});
+  Rigidbody* car = BoxBody("Car", {0, 0.9f, 0}, {1.6f, 0.6f, 3.6f}, 1000);
+  std::vector<PhysicsWheel*> wheels;
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* w =
+        Child(car->gameObject(), "Wheel", {i % 2 ? 0.8f : -0.8f, -0.2f, i < 2 ? 1.3f : -1.3f});
+    wheels.push_back(w->AddComponent<PhysicsWheel>());
+    wheels.back()->radius = 0.35f;
+  }
+  Steps(50 * 8);
+  EXPECT_TRUE(car->IsSleeping()) << "settled on its suspension";
+  Vector3 parked = car->transform()->position();
+  Steps(50);
+  EXPECT_EQ(car->transform()->position(), parked);
+  for (PhysicsWheel* w : wheels) w->motorTorque = 300;
+  for (int i = 0; i < 50 * 10; ++i) {
+    Steps(1);
+    ASSERT_FALSE(car->IsSleeping()) << "driven, step " << i;
+  }
+  EXPECT_GT(car->velocity().magnitude(), 2);
 }
 
 TEST_F(RigidbodyTest, CompoundOfChildCollidersHasItsMassPropertiesAndCentre) {
