@@ -14,6 +14,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
 #include "race/checkpoint.h"
@@ -196,6 +197,69 @@ TEST_F(TrackBuilderTest, BarriersStopRaysAlongBothSides) {
       EXPECT_EQ(hit.gameObject()->layer(), Layers::kDefault);
       EXPECT_EQ(hit.collider->sharedMaterial->name, "Default");
       EXPECT_NEAR(hit.distance, face, 0.3f) << d << " " << side;
+    }
+  }
+}
+
+TEST_F(TrackBuilderTest, BodiesRestOnTheRoadAndBarriersKeepThemIn) {
+  MakeTrack();
+  const float length = circuit->distances.back();
+  const float outerFace = builder->roadWidth / 2 + builder->kerbWidth + builder->runoffWidth +
+                          builder->barrierThickness;
+  struct Drop {
+    float at;        // lap fraction
+    float sideways;  // initial speed towards the right barrier, m/s
+  };
+  std::vector<std::pair<Rigidbody*, Drop>> bodies;
+  auto slippery = NamedMaterial("Crate");
+  slippery->dynamicFriction = slippery->staticFriction = 0;
+  // On the joins at node 0, on the rise, in a bend, and two thrown at the barriers.
+  for (Drop drop : {Drop{0, 0}, Drop{0.31f, 0}, Drop{0.52f, 0}, Drop{0.77f, 0}, Drop{0.1f, 14},
+                    Drop{0.55f, -14}}) {
+    WaypointCircuit::RoutePoint p = circuit->GetRoutePoint(drop.at * length);
+    RouteSample frame = TrackGeometry::MakeSample(p.position, p.direction, drop.at * length);
+    SceneObject* box = SceneObject::Create("Crate", false);
+    // Resting ones fall from a little height; thrown ones start on the ground and slide.
+    float lift = drop.sideways == 0 ? 1.5f : 0.52f;
+    box->transform()->SetPositionAndRotation(p.position + Vector3{0, lift, 0},
+                                             Quaternion::LookRotation(frame.forward));
+    auto* collider = box->AddComponent<BoxCollider>();
+    collider->size = {1.6f, 1, 3};
+    collider->sharedMaterial = slippery;
+    auto* body = box->AddComponent<Rigidbody>();
+    body->mass = 500;
+    box->SetActive(true);
+    body->SetVelocity(frame.right * drop.sideways);
+    bodies.push_back({body, drop});
+  }
+  auto lateralOf = [&](Rigidbody* body, Vector3& offset) {
+    Vector3 at = body->position();
+    offset = at - circuit->GetRoutePoint(DistanceAlong(*builder, at)).position;
+    return (Vector3{offset.x, 0, offset.z}).magnitude();
+  };
+  std::vector<float> widest(bodies.size(), 0);
+  for (int frame = 0; frame < 240; ++frame) {
+    StepFrames(1);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      Vector3 offset;
+      widest[i] = std::max(widest[i], lateralOf(bodies[i].first, offset));
+    }
+  }
+  const float innerFace = outerFace - builder->barrierThickness;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    auto [body, drop] = bodies[i];
+    Vector3 offset;
+    float lateral = lateralOf(body, offset);
+    EXPECT_LT(widest[i], outerFace - 0.3f) << drop.at << " " << drop.sideways;
+    // The thrown ones (sliding far enough to cross the run-off twice over) reach the barrier
+    // (the crate's half diagonal is 1.7) and stay inside it.
+    if (drop.sideways != 0) {
+      EXPECT_GT(widest[i], innerFace - 1.8f) << drop.at;
+    }
+    EXPECT_LT(lateral, innerFace) << drop.at;
+    if (drop.sideways == 0) {
+      EXPECT_NEAR(offset.y, 0.5f, 0.1f) << drop.at;
+      EXPECT_LT(body->velocity().magnitude(), 0.1f) << drop.at;
     }
   }
 }
