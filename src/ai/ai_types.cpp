@@ -2,6 +2,7 @@
 #include "ai/ai_types.h"
 
 #include "ai/brakezone.h"
+#include "ai/opponent_control.h"
 #include "ai/path_creator.h"
 #include "ai/progress_tracker.h"
 #include "ai/waypoint_circuit.h"
@@ -14,6 +15,7 @@ void RegisterAiTypes() {
   TypeRegistry::Register<ProgressTracker>();
   TypeRegistry::Register<Brakezone>();
   TypeRegistry::Register<PathCreator>();
+  TypeRegistry::Register<OpponentControl>();
 }
 
 }  // namespace apex
