@@ -13,7 +13,7 @@ class FakeOpponentControl : public OpponentControl {
  public:
   std::vector<AiDifficulty> difficulties;
 
-  void SetDifficulty(AiDifficulty difficulty) override { difficulties.push_back(difficulty); }
+  void SetDifficulty(AiDifficulty level) override { difficulties.push_back(level); }
 };
 
 }  // namespace apex::testing
