@@ -12,6 +12,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_wheel.h"
 #include "platform/physics/physics_world_impl.h"
@@ -226,6 +227,8 @@ struct SweepQuery : public btCollisionWorld::ClosestConvexResultCallback {
 }  // namespace
 
 // ---- construction ----
+
+PhysicsWorld::Impl::MemoryHooks::MemoryHooks() { physics_internal::BulletMemory::Install(); }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
     : owner(o),

@@ -172,8 +172,14 @@ struct PhysicsWorld::Impl {
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
 
+  /// Installs Bullet's memory hooks before the first Bullet member allocates.
+  struct MemoryHooks {
+    MemoryHooks();
+  };
+
   PhysicsWorld& owner;
   Scene& scene;
+  MemoryHooks memoryHooks;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
