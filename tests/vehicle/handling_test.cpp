@@ -1,0 +1,244 @@
+// Riding targets of the bundled vehicles: on flat ground they accelerate briskly, brake hard
+// without flipping and turn at full lock at 80 km/h without rolling over; on a bundled track a
+// small driver takes each round a lap on its wheels, reaching 90 % of its top speed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ai/ai_types.h"
+#include "ai/waypoint_circuit.h"
+#include "platform/audio/audio_types.h"
+#include "platform/content/asset_loaders.h"
+#include "platform/content/content.h"
+#include "platform/content/content_scene_loader.h"
+#include "platform/content/resources.h"
+#include "platform/core/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/register_physics_types.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_types.h"
+#include "race/race_manager.h"
+#include "race/race_types.h"
+#include "race/statistics.h"
+#include "route_driver.h"
+#include "vehicle/skidmark.h"
+#include "vehicle/surface_manager.h"
+#include "vehicle/vehicle_math.h"
+#include "vehicle/vehicle_types.h"
+#include "vehicle_rig.h"
+#include "world/world_types.h"
+
+namespace apex {
+namespace {
+
+struct BundledVehicle {
+  const char* templatePath;
+  const char* playerResource;
+  float cornerGrip;  ///< what the test driver plans bends with, m/s²
+};
+
+constexpr BundledVehicle kVehicles[] = {
+    {"templates/vehicles/road_bike", "PlayerVehicles/RoadBike", 8.5f},
+    {"templates/vehicles/dirt_bike", "PlayerVehicles/DirtBike", 8.5f},
+    {"templates/vehicles/coupe", "PlayerVehicles/Coupe", 8.5f},
+    {"templates/vehicles/hatch", "PlayerVehicles/Hatch", 8.5f},
+};
+
+class HandlingTest : public testing::VehicleTest {
+ protected:
+  void SetUp() override {
+    VehicleTest::SetUp();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterAudioTypes();
+    RegisterAiTypes();
+    RegisterRaceTypes();
+    RegisterWorldTypes();
+    RegisterVehicleTypes();
+    Content::SetUserRoot("");
+    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
+    Content::Clear();
+    if (!AssetLoaders::Has(PhysicsMaterial::kAssetType))
+      AssetLoaders::Register(
+          PhysicsMaterial::kAssetType, PhysicsMaterial::kFileExtension,
+          [](const Json& json, const std::string& file) -> Result<std::shared_ptr<Asset>> {
+            auto m = PhysicsMaterial::LoadJson(json, file);
+            if (!m) return Error{m.error()};
+            return std::shared_ptr<Asset>(m.value());
+          });
+    auto settings = Content::ReadJson("settings/physics.json");
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    ASSERT_TRUE(Physics::LoadSettings(settings.value(), "settings/physics.json").ok());
+    ContentSceneLoader::Install();
+  }
+  void TearDown() override {
+    Content::Clear();
+    Physics::ResetSettings();
+    VehicleTest::TearDown();
+  }
+
+  /// A copy of the template standing at `position`, facing `forward`.
+  VehicleController* Spawn(const char* path, const Vector3& position, const Vector3& forward) {
+    SceneObject* original = Resources::LoadTemplate(path);
+    EXPECT_NE(original, nullptr) << path;
+    if (!original) return nullptr;
+    SceneObject* copy = Object::Instantiate(original, position, Quaternion::LookRotation(forward));
+    auto* vehicle = copy->GetComponent<VehicleController>();
+    EXPECT_NE(vehicle, nullptr) << path;
+    return vehicle;
+  }
+  static float Uprightness(const VehicleController& v) {
+    return Vector3::Dot(v.transform()->up(), Vector3::up());
+  }
+  static float PitchDegrees(const VehicleController& v) {
+    return std::asin(Mathf::Clamp(v.transform()->forward().y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+  }
+};
+
+TEST_F(HandlingTest, PlayerVersionsAreTaggedTemplatesOfTheSameVehicles) {
+  for (const BundledVehicle& v : kVehicles) {
+    SceneObject* player = Resources::Load<SceneObject>(v.playerResource);
+    ASSERT_NE(player, nullptr) << v.playerResource;
+    EXPECT_EQ(player->tag, "Player");
+    EXPECT_NE(player->GetComponent<VehicleController>(), nullptr);
+    EXPECT_NE(player->GetComponent<Statistics>(), nullptr);
+    EXPECT_FALSE(player->GetComponent<Statistics>()->racerDetails.vehicleName.empty());
+  }
+}
+
+TEST_F(HandlingTest, SurfaceTableTemplateResolvesItsMaterialsAndParticles) {
+  SceneObject* surfaces = Resources::LoadTemplate("templates/world/surfaces");
+  ASSERT_NE(surfaces, nullptr);
+  auto* table = surfaces->GetComponent<SurfaceManager>();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->physicMaterialSurface.size(), 3u);
+  ASSERT_EQ(table->terrainSurfaceTypes.size(), 3u);
+  for (const auto& entry : table->physicMaterialSurface) {
+    ASSERT_NE(entry.physicMaterial, nullptr) << entry.surfaceName;
+    EXPECT_EQ(entry.physicMaterial->name, entry.surfaceName);
+    ASSERT_NE(entry.skidParticle.get(), nullptr) << entry.surfaceName;
+    EXPECT_NE(entry.skidParticle->GetComponent<ParticleSystem>(), nullptr);
+    // Only the road takes skid marks; grass and mud are off-road.
+    EXPECT_EQ(entry.allowSkidmark, entry.surfaceName == "Asphalt");
+    EXPECT_EQ(entry.surfaceType == SurfaceManager::SurfaceType::OffRoad,
+              entry.surfaceName != "Asphalt");
+  }
+  for (const auto& entry : table->terrainSurfaceTypes) {
+    EXPECT_FALSE(entry.texture.empty());
+    EXPECT_FALSE(entry.allowSkidmark);
+  }
+  EXPECT_NE(surfaces->GetComponentInChildren<Skidmark>(true), nullptr);
+}
+
+TEST_F(HandlingTest, FlatGroundAccelerationBrakingAndFullLockTurn) {
+  for (const BundledVehicle& spec : kVehicles) {
+    SCOPED_TRACE(spec.templatePath);
+    Runtime::Get().Reset();
+    testing::MakeGround("Ground", {0, 0, 0}, {4000, 1, 4000}, 0, testing::MakeMaterial("Asphalt"));
+    VehicleController* v = Spawn(spec.templatePath, {0, 0.05f, -1900}, Vector3::forward());
+    ASSERT_NE(v, nullptr);
+    Seconds(1);
+    float top = v->topSpeed;
+    v->controllable = true;
+    v->motorInput = 1;
+    // Accelerate: time to 100 km/h and to 90 % of the top speed.
+    float t = 0, to100 = -1, to90 = -1, minUp = 1;
+    while (t < 40 && to90 < 0) {
+      Steps(1);
+      t += kStep;
+      float kmh = v->rigid->velocity().magnitude() * 3.6f;
+      if (to100 < 0 && kmh >= 100) to100 = t;
+      if (v->currentSpeed >= 0.9f * top) to90 = t;
+      minUp = std::min(minUp, Uprightness(*v));
+    }
+    std::printf("%s: 0-100 km/h %.2f s, 90%% of top %.2f s\n", spec.templatePath, to100, to90);
+    EXPECT_GT(to100, 0);
+    EXPECT_LT(to100, 9);
+    EXPECT_GT(to90, 0);
+    EXPECT_GT(minUp, 0.95f);
+    // Brake hard from there: it stops quickly and the nose stays down.
+    v->motorInput = 0;
+    v->brakeInput = 1;
+    float startSpeed = v->rigid->velocity().magnitude();
+    float stopTime = 0, maxPitch = 0;
+    while (v->rigid->velocity().magnitude() > 1 && stopTime < 20) {
+      Steps(1);
+      stopTime += kStep;
+      maxPitch = std::max(maxPitch, std::fabs(PitchDegrees(*v)));
+      minUp = std::min(minUp, Uprightness(*v));
+    }
+    float decel = startSpeed / stopTime;
+    std::printf("  braking from %.1f m/s: %.2f s (%.1f m/s2), max pitch %.1f deg\n", startSpeed,
+                stopTime, decel, maxPitch);
+    EXPECT_GT(decel, 6);
+    EXPECT_LT(maxPitch, 20);
+    EXPECT_GT(minUp, 0.95f);
+    v->brakeInput = 0;
+    // Full lock at 80 km/h.
+    v->motorInput = 1;
+    while (v->rigid->velocity().magnitude() * 3.6f < 80) Steps(1);
+    v->steerInput = 1;
+    float turnMinUp = 1;
+    for (int i = 0; i < 200; ++i) {
+      float kmh = v->rigid->velocity().magnitude() * 3.6f;
+      v->motorInput = kmh < 80 ? 1.0f : 0.0f;
+      Steps(1);
+      turnMinUp = std::min(turnMinUp, Uprightness(*v));
+    }
+    int grounded = 0;
+    for (const Ref<PhysicsWheel>& w : v->wheelcolliderList) grounded += w->isGrounded() ? 1 : 0;
+    std::printf("  full lock at 80 km/h: min uprightness %.3f, grounded wheels %d, speed %.0f\n",
+                turnMinUp, grounded, v->rigid->velocity().magnitude() * 3.6f);
+    EXPECT_GT(turnMinUp, 0.9f);
+    EXPECT_EQ(grounded, static_cast<int>(v->wheelcolliderList.size()));
+  }
+}
+
+TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
+  struct Track {
+    const char* scene;
+    bool hasLongStraight;  ///< long enough to reach 90 % of the top speed
+  };
+  for (auto [track, hasLongStraight] :
+       {Track{"Coastline", true}, {"Ridge", true}, {"Dustbowl", false}}) {
+    for (const BundledVehicle& spec : kVehicles) {
+      SCOPED_TRACE(std::string(track) + " " + spec.templatePath);
+      SceneManager::LoadScene(track);
+      Steps(2);
+      ASSERT_EQ(Runtime::Get().activeScene().name(), track);
+      if (!Object::FindObjectOfType<SurfaceManager>())
+        Object::Instantiate(Resources::LoadTemplate("templates/world/surfaces"));
+      auto* route = RaceManager::instance->pathContainer->GetComponent<WaypointCircuit>();
+      ASSERT_NE(route, nullptr);
+      float length = route->distances.back();
+      WaypointCircuit::RoutePoint start = route->GetRoutePoint(0);
+      VehicleController* v =
+          Spawn(spec.templatePath, start.position + Vector3(0, 0.3f, 0), start.direction);
+      ASSERT_NE(v, nullptr);
+      auto* driver = v->gameObject()->AddComponent<testing::RouteDriver>();
+      driver->circuit = route;
+      driver->cornerGrip = spec.cornerGrip;
+      float t = 0;
+      while (driver->travelled < length && t < 300) {
+        Steps(50);
+        t += 1;
+      }
+      std::printf(
+          "%s %s: lap %.0f/%.0f m in %.0f s, top %.0f of %.0f, upright %.2f, offset %.1f, "
+          "airborne steps %d\n",
+          track, spec.templatePath, driver->travelled, length, t, driver->maxDisplaySpeed,
+          v->topSpeed, driver->minUprightness, driver->maxOffset, driver->airborneSteps);
+      EXPECT_GE(driver->travelled, length);
+      EXPECT_GT(driver->minUprightness, 0.8f);
+      if (hasLongStraight) {
+        EXPECT_GE(driver->maxDisplaySpeed, 0.9f * v->topspeedCache);
+      }
+      EXPECT_LT(driver->maxOffset, 8);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace apex
