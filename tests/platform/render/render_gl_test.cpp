@@ -1,5 +1,6 @@
 // Off-screen GL rendering (SDL_VIDEODRIVER=offscreen): small scenes are drawn, read back and
 // kept as PNG files in the build folder; checks look at the pixels.
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "platform/render/text_mesh.h"
 #include "platform/render/will_render_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_overlay.h"
 #include "platform/ui/ui_rect.h"
@@ -324,6 +327,61 @@ TEST_F(RenderGlTest, InvertedCullingHidesFrontFaces) {
   int inverted = At(kWidth / 2, kHeight / 2).r;
   EXPECT_NE(front, inverted) << "exactly one winding is drawn";
   EXPECT_EQ(std::max(front, inverted), 255);
+}
+
+TEST_F(RenderGlTest, MouseTouchKeysAndGamepadClickTheSameButton) {
+  UIEventSystem::Reset();
+  SceneObject* canvasObject = SceneObject::Create("Menu");
+  canvasObject->AddComponent<Canvas>();
+  SceneObject* b =
+      SceneObject::CreateIn(Runtime::Get().activeScene(), "Play", canvasObject->transform());
+  UIRect* rect = b->AddComponent<UIRect>();
+  rect->anchorMin = rect->anchorMax = {0.25f, 0.75f};  // upper left quarter of the screen
+  rect->sizeDelta = {400, 200};
+  b->AddComponent<UIImage>();
+  int clicks = 0;
+  b->AddComponent<UIButton>()->onClick.AddListener([&] { ++clicks; });
+  Uint32 id = SDL_GetWindowID(window->sdlWindow());
+  auto send = [&](SDL_Event e) { overlay->HandleEvent(e); };
+
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.windowID = id;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.x = kWidth / 4;  // window coordinates, origin top left
+  mouse.button.y = kHeight / 4;
+  send(mouse);
+  mouse.type = SDL_MOUSEBUTTONUP;
+  send(mouse);
+  EXPECT_EQ(clicks, 1) << "mouse";
+
+  SDL_Event finger{};
+  finger.tfinger.touchId = 1;
+  finger.tfinger.fingerId = 7;
+  finger.tfinger.x = 0.25f;
+  finger.tfinger.y = 0.25f;
+  finger.type = SDL_FINGERDOWN;
+  send(finger);
+  finger.type = SDL_FINGERUP;
+  send(finger);
+  EXPECT_EQ(clicks, 2) << "touch";
+
+  UIEventSystem::SetSelected(nullptr);
+  SDL_Event key{};
+  key.key.windowID = id;
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_DOWN;
+  send(key);
+  key.key.keysym.sym = SDLK_RETURN;
+  send(key);
+  EXPECT_EQ(clicks, 3) << "arrow selects, Return submits";
+
+  SDL_Event pad{};
+  pad.type = SDL_CONTROLLERBUTTONDOWN;
+  pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  send(pad);
+  EXPECT_EQ(clicks, 4) << "gamepad A";
+  UIEventSystem::Reset();
 }
 
 TEST_F(RenderGlTest, BlendedParticlesTextAndUiDrawOverTheScene) {
