@@ -1,0 +1,84 @@
+// The apex program as a user runs it: help, version, scenes, argument errors and exit codes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+  int code = -1;
+  std::string out;  ///< stdout and stderr together
+};
+
+// Runs the program with the arguments (already shell-quoted) and no save file of the user's.
+ProgramRun Apex(const std::string& args) {
+  std::string command = std::string("APEX_SAVE_PATH= XDG_DATA_HOME=/tmp/apex_cli_test_data ") +
+                        APEX_BINARY + " " + args + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  int status = pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(Cli, HelpAndVersion) {
+  ProgramRun help = Apex("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("--track NAME"), std::string::npos);
+  ProgramRun version = Apex("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("apex ", 0), 0u);
+}
+
+TEST(Cli, HeadlessSceneRunsAndExitsZero) {
+  ProgramRun run = Apex("--headless --scene Sandbox --seconds 2");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("ran scene 'Sandbox' for 2.00 simulated seconds"), std::string::npos)
+      << run.out;
+}
+
+TEST(Cli, BadArgumentsGiveOneLineAndExitTwo) {
+  struct Case {
+    const char* args;
+    const char* line;
+  };
+  for (Case c : {
+           Case{"--headless --scene NoSuchScene", "apex: unknown scene 'NoSuchScene'\n"},
+           Case{"--fly", "apex: unknown argument '--fly' (see --help)\n"},
+           Case{"--headless --seconds soon", "apex: argument '--seconds' expects a number, got 'soon'\n"},
+           Case{"--headless --track Atlantis", "apex: unknown track 'Atlantis' (see --list)\n"},
+           Case{"--headless --track Coastline --type Sprint",
+                "apex: unknown race type 'Sprint' (expected "
+                "Circuit|LapKnockout|TimeTrial|SpeedTrap|Checkpoints|Elimination|Drift)\n"},
+           Case{"--headless --track Coastline --type TimeTrial",
+                "apex: race type 'TimeTrial' needs the replay and ghost, which are not built yet\n"},
+           Case{"--headless --track Coastline --vehicle Tank",
+                "apex: unknown vehicle 'Tank' (see --list)\n"},
+           Case{"--headless --track Coastline --laps 0", "apex: argument '--laps' must be at least 1\n"},
+           Case{"--headless --track Coastline --opponents -1",
+                "apex: argument '--opponents' must be 0 or more\n"},
+           Case{"--headless --track Coastline --difficulty Brutal",
+                "apex: unknown difficulty 'Brutal' (expected Custom|Easy|Medium|Hard)\n"},
+       }) {
+    ProgramRun run = Apex(c.args);
+    EXPECT_EQ(run.code, 2) << c.args;
+    EXPECT_EQ(run.out, c.line) << c.args;
+  }
+}
+
+TEST(Cli, ListNamesTracksAndVehicles) {
+  ProgramRun run = Apex("--list");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out.rfind("tracks:\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\nvehicles:\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
