@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/core/debug.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/screen.h"
 
 namespace apex {
@@ -81,6 +82,7 @@ Status Window::Open(const std::string& title, int width, int height, const Windo
   }
   _fullscreen = options.fullscreen;
   SetVSync(options.vsync);
+  _qualityLevel = QualitySettings::GetQualityLevel();
   UpdateScreenSize();
   _quit = false;
   return {};
@@ -160,7 +162,12 @@ void Window::DrawableSize(int& width, int& height) const {
 }
 
 void Window::Present() {
-  if (_window) SDL_GL_SwapWindow(_window);
+  if (!_window) return;
+  if (QualitySettings::GetQualityLevel() != _qualityLevel) {
+    _qualityLevel = QualitySettings::GetQualityLevel();
+    SetVSync(QualitySettings::current().vSyncCount > 0);
+  }
+  SDL_GL_SwapWindow(_window);
 }
 
 }  // namespace apex

@@ -80,6 +80,8 @@ class Window : public RenderSurface {
 
  private:
   void UpdateScreenSize();
+  /// The quality level seen last; a change applies the new level's vsync.
+  int _qualityLevel = -1;
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
   bool _gles = false;

@@ -384,6 +384,38 @@ TEST_F(RenderGlTest, MouseTouchKeysAndGamepadClickTheSameButton) {
   UIEventSystem::Reset();
 }
 
+TEST_F(RenderGlTest, TexturesKeepTheirOrientationAndFogTintsDistance) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  // Top row red, bottom row blue, as stored in a PNG file (top row first).
+  auto tex = std::make_shared<Texture2D>(1, 2);
+  tex->SetPixel(0, 0, {1, 0, 0, 1});
+  tex->SetPixel(0, 1, {0, 0, 1, 1});
+  tex->filterMode = FilterMode::Point;
+  auto quad = std::make_shared<Mesh>();
+  quad->vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  quad->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  quad->triangles = {0, 1, 2, 0, 2, 3};
+  MeshRenderer* r = MakeMesh("Picture", quad, {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  r->sharedMaterial()->mainTexture = tex;
+  Capture("texture_orientation");
+  Rgba top = At(kWidth / 2, kHeight / 2 - 20), bottom = At(kWidth / 2, kHeight / 2 + 20);
+  EXPECT_EQ(top.r, 255);
+  EXPECT_EQ(top.b, 0) << "the image's top row shows at the top";
+  EXPECT_EQ(bottom.b, 255);
+
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0, 1, 0, 1};
+  RenderSettings::fogMode = FogMode::Linear;
+  RenderSettings::fogStartDistance = 0;
+  RenderSettings::fogEndDistance = 10;  // the picture is 5 away: half fog
+  Capture("fog");
+  Rgba fogged = At(kWidth / 2, kHeight / 2 - 20);
+  EXPECT_NEAR(fogged.r, 128, 3);
+  EXPECT_NEAR(fogged.g, 128, 3);
+}
+
 TEST_F(RenderGlTest, BlendedParticlesTextAndUiDrawOverTheScene) {
   Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
   cam->clearFlags = CameraClearFlags::SolidColor;

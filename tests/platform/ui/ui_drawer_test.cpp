@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
@@ -64,6 +66,48 @@ TEST_F(UIDrawerTest, DrawsVisibleWidgetsOnlyAndFollowsFillAmount) {
   panel->SetActive(true);
   label->GetComponent<UIText>()->SetEnabled(false);
   EXPECT_LT(DrawnVertices(), full);
+}
+
+TEST_F(UIDrawerTest, TextIsPlacedByItsAlignment) {
+  SceneObject* box = Element("Box", {960, 540}, {800, 200});
+  UIText* text = box->AddComponent<UIText>();
+  text->text = "GO!";
+  text->fontSize = 100;
+  struct Case {
+    TextAnchor anchor;
+    float left, right, top, bottom;  // expected extent in ImGui pixels (y down), -1: unchecked
+  };
+  for (auto c : {Case{TextAnchor::UpperLeft, 560, -1, 440, -1},
+                 Case{TextAnchor::LowerRight, -1, 1360, -1, 640},
+                 Case{TextAnchor::MiddleCenter, -1, -1, -1, -1}}) {
+    text->alignment = c.anchor;
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    UIDrawer::Draw(*list, *font, nullptr);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      minX = std::min(minX, v.pos.x), maxX = std::max(maxX, v.pos.x);
+      minY = std::min(minY, v.pos.y), maxY = std::max(maxY, v.pos.y);
+    }
+    ImGui::Render();
+    ASSERT_LT(minX, maxX);
+    if (c.left >= 0) {
+      EXPECT_NEAR(minX, c.left, 20);  // glyph side bearings
+    }
+    if (c.right >= 0) {
+      EXPECT_NEAR(maxX, c.right, 20);
+    }
+    if (c.top >= 0) {
+      EXPECT_NEAR(minY, c.top, 30);
+    }
+    if (c.bottom >= 0) {
+      EXPECT_NEAR(maxY, c.bottom, 30);
+    }
+    if (c.anchor == TextAnchor::MiddleCenter) {
+      EXPECT_NEAR((minX + maxX) / 2, 960, 6);
+      EXPECT_NEAR((minY + maxY) / 2, 540, 20);
+    }
+  }
 }
 
 TEST_F(UIDrawerTest, WidgetsWithoutPartsDrawBuiltInOnes) {
