@@ -254,9 +254,13 @@ PhysicsWorld::Impl::~Impl() {
     c->collider->_rec.Reset();
   }
   for (auto& b : bodies) {
+    // The state stays on the component, for a body that goes on in another scene's world.
+    Rigidbody& rb = *b->rigidbody;
+    rb._velocity = FromBt(b->body->getLinearVelocity());
+    rb._angularVelocity = FromBt(b->body->getAngularVelocity());
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->inWorld = false;
-    b->rigidbody->_body.Reset();
+    rb._body.Reset();
   }
 }
 

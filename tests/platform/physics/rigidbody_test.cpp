@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "physics_fixture.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/scene_manager.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_wheel.h"
 #include "platform/physics/sphere_collider.h"
@@ -335,6 +337,71 @@ TEST_F(RigidbodyTest, CollidersJoinAndLeaveWithTheirComponentsAndObjects) {
   Steps(1);
   EXPECT_EQ(World().bodyCount(), 0);
   EXPECT_EQ(World().colliderCount(), 0);
+}
+
+TEST_F(RigidbodyTest, FieldEditsAtRunTimeTakeEffectAtTheNextStep) {
+  SceneObject* root = SceneObject::Create("Body");
+  auto* rb = root->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  SceneObject* part = Child(root, "Part", {0, 0, 5});
+  auto* box = part->AddComponent<BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  box->size = {1, 1, 3};
+  part->transform()->SetLocalPosition({0, 0, 6});
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f) << "grown by 1 m towards the ray, moved 1 m away";
+  part->transform()->SetLocalScale({1, 1, 2});
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 8, 1e-4f) << "scaled to 6 m long";
+  box->isTrigger = true;
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit)) << "ray casts skip triggers";
+  // Kinematic and back: a held body falls again once dynamic.
+  box->isTrigger = false;
+  Steps(10);
+  EXPECT_EQ(root->transform()->position(), Vector3::zero());
+  rb->isKinematic = false;
+  Steps(10);
+  EXPECT_LT(root->transform()->position().y, -0.1f);
+  rb->SetIsKinematic(true);
+  float y = root->transform()->position().y;
+  Steps(10);
+  EXPECT_EQ(root->transform()->position().y, y);
+}
+
+/// Loads every name as an empty scene.
+class EmptySceneLoader : public SceneLoader {
+ public:
+  bool Exists(std::string_view) override { return true; }
+  Result<std::unique_ptr<PreparedScene>> Prepare(std::string_view) override {
+    return std::make_unique<PreparedScene>();
+  }
+  Status Build(PreparedScene&, Scene&) override { return {}; }
+  std::vector<std::string> SceneNames() override { return {"Next"}; }
+};
+
+TEST_F(RigidbodyTest, BodiesKeptAcrossASceneLoadGoOnSimulating) {
+  Runtime::Get().SetSceneLoader(std::make_shared<EmptySceneLoader>());
+  Rigidbody* kept = BoxBody("Kept", {0, 50, 0});
+  BoxBody("Gone", {5, 50, 0});
+  Steps(10);
+  Object::DontDestroyOnLoad(kept->gameObject());
+  Vector3 before = kept->velocity();
+  SceneManager::LoadScene("Next");
+  Steps(1);
+  EXPECT_EQ(World().bodyCount(), 0) << "the new scene's world is empty";
+  EXPECT_NEAR(kept->velocity().y, before.y - 9.81f * kStep, 1e-3f) << "velocity carried over";
+  float y = kept->transform()->position().y;
+  Steps(10);
+  EXPECT_LT(kept->transform()->position().y, y - 0.5f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 60, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, kept);
+  Runtime::Get().SetSceneLoader(nullptr);
 }
 
 TEST_F(RigidbodyTest, InstantiatedBodiesAreIndependentCopies) {
