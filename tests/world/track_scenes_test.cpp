@@ -6,20 +6,23 @@
 
 #include "ai/ai_types.h"
 #include "ai/waypoint_circuit.h"
-#include "platform/content/asset_loaders.h"
+#include "data/data_types.h"
+#include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
 #include "platform/core/layers.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/register_physics_types.h"
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
+#include "platform/store/store.h"
 #include "race/checkpoint.h"
 #include "race/race_manager.h"
 #include "race/race_types.h"
 #include "support/runtime_fixture.h"
+#include "vehicle/surface_manager.h"
+#include "vehicle/vehicle_types.h"
 #include "world/track_builder.h"
 #include "world/track_layout.h"
 #include "world/world_types.h"
@@ -34,24 +37,18 @@ class TrackScenesTest : public testing::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    RegisterPhysicsTypes();
+    EngineSetup::RegisterEngineTypes();
     RegisterAiTypes();
     RegisterRaceTypes();
+    RegisterDataTypes();
+    RegisterVehicleTypes();
     RegisterWorldTypes();
     Content::SetUserRoot("");
     Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
     Content::Clear();
-    if (!AssetLoaders::Has(PhysicsMaterial::kAssetType))
-      AssetLoaders::Register(
-          PhysicsMaterial::kAssetType, PhysicsMaterial::kFileExtension,
-          [](const Json& json, const std::string& file) -> Result<std::shared_ptr<Asset>> {
-            auto m = PhysicsMaterial::LoadJson(json, file);
-            if (!m) return Error{m.error()};
-            return std::shared_ptr<Asset>(m.value());
-          });
-    auto settings = Content::ReadJson("settings/physics.json");
+    Store::SetMain(Store::OpenMemory());
+    Status settings = EngineSetup::LoadSettings();
     ASSERT_TRUE(settings.ok()) << settings.error();
-    ASSERT_TRUE(Physics::LoadSettings(settings.value(), "settings/physics.json").ok());
     ContentSceneLoader::Install();
   }
   void TearDown() override {
@@ -167,6 +164,26 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
       EXPECT_EQ(terrain->layers[1], "Dirt");
     } else {
       EXPECT_EQ(unpaved, 0);
+    }
+
+    // Wheels recognise every surface the track is made of.
+    auto* surfaces = Object::FindObjectOfType<SurfaceManager>();
+    ASSERT_NE(surfaces, nullptr);
+    auto known = [&](const std::string& material) {
+      for (const auto& entry : surfaces->physicMaterialSurface)
+        if (entry.physicMaterial && entry.physicMaterial->name == material) return true;
+      return false;
+    };
+    for (const TrackMesh& mesh : builder->meshes) {
+      if (mesh.name == "Barriers") continue;
+      EXPECT_TRUE(known(mesh.material)) << mesh.name;
+    }
+    if (Terrain* terrain = Terrain::activeTerrain()) {
+      for (const std::string& layer : terrain->layers) {
+        bool found = false;
+        for (const auto& entry : surfaces->terrainSurfaceTypes) found |= entry.texture == layer;
+        EXPECT_TRUE(found) << layer;
+      }
     }
 
     // A few seconds of the scene running add no error.
