@@ -85,8 +85,8 @@ void TrackLayout::Awake() {
       lineObject->SetActive(false);
       auto* box = lineObject->AddComponent<BoxCollider>();
       box->isTrigger = true;
-      box->size = {triggerWidth, triggerHeight, triggerDepth};
-      box->center = {0, triggerHeight * 0.5f, 0};
+      box->size = TriggerSize(triggerDepth);
+      box->center = {0, box->size.y * 0.5f, 0};
       lineObject->SetActive(wasActive);
     }
   }
@@ -184,6 +184,10 @@ void TrackLayout::Place(Transform& t, float distance, float lateral, float heigh
                            Quaternion::LookRotation(frame.forward));
 }
 
+Vector3 TrackLayout::TriggerSize(float depth) const {
+  return {std::max(triggerWidth, 0.1f), std::max(triggerHeight, 0.1f), std::max(depth, 0.1f)};
+}
+
 SceneObject* TrackLayout::MakeTrigger(Transform* parent, const std::string& objectName,
                                       float distance, float depth) {
   SceneObject* o = SceneObject::CreateIn(*gameObject()->scene(), objectName, parent, false);
@@ -191,8 +195,8 @@ SceneObject* TrackLayout::MakeTrigger(Transform* parent, const std::string& obje
   Place(*o->transform(), distance, 0, 0);
   auto* box = o->AddComponent<BoxCollider>();
   box->isTrigger = true;
-  box->size = {triggerWidth, triggerHeight, depth};
-  box->center = {0, triggerHeight * 0.5f, 0};
+  box->size = TriggerSize(depth);
+  box->center = {0, box->size.y * 0.5f, 0};
   return o;
 }
 

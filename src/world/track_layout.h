@@ -69,6 +69,8 @@ class TrackLayout : public Component {
   SceneObject* MakeTrigger(Transform* parent, const std::string& objectName, float distance,
                            float depth);
   void Place(Transform& t, float distance, float lateral, float height);
+  /// The trigger box size for a depth along the route, each edge at least 0.1.
+  Vector3 TriggerSize(float depth) const;
 
   Ref<WaypointCircuit> _circuit;
   float _length = 0;

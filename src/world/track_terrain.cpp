@@ -182,8 +182,8 @@ bool TrackTerrain::Shape() {
   // Layer weights: dirt along the unpaved stretches, mud in patches off the road, grass the rest.
   const int layerCount = terrain->alphamapLayers();
   const float cell = std::clamp(alphamapCellSize, 0.5f, 50.0f);
-  const int width = std::clamp(static_cast<int>(std::ceil(sizeX / cell)), 1, 2048);
-  const int height = std::clamp(static_cast<int>(std::ceil(sizeZ / cell)), 1, 2048);
+  const int width = std::clamp(static_cast<int>(std::ceil(sizeX / cell)), 1, 1024);
+  const int height = std::clamp(static_cast<int>(std::ceil(sizeZ / cell)), 1, 1024);
   std::vector<float> weights(
       static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(layerCount),
       0.0f);
