@@ -26,6 +26,10 @@
 #include "platform/ui/ui_rect.h"
 #include "support/runtime_fixture.h"
 
+// Sanitizer builds: the GL driver's JIT keeps allocations that cannot be attributed to any
+// library, so leak checking is left to the headless test programs.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
 namespace apex {
 namespace {
 
