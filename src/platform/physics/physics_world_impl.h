@@ -2,7 +2,6 @@
 // the bookkeeping of bodies, colliders and pending additions. Included by physics .cpp files only.
 #pragma once
 
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -18,9 +17,6 @@
 #include "platform/physics/rigidbody.h"
 
 namespace apex {
-
-class Terrain;
-
 namespace physics_internal {
 
 struct BodyRec;
