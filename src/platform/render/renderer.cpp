@@ -39,7 +39,15 @@ std::vector<GpuTextureNames>& PendingReleases() {
   return pending;
 }
 
-void QueueRelease(const GpuTextureNames& names) { PendingReleases().push_back(names); }
+uint64_t& CurrentGeneration() {
+  static uint64_t generation = 0;
+  return generation;
+}
+
+void QueueRelease(const GpuTextureNames& names) {
+  // Names of an earlier renderer died with its context.
+  if (names.owner == CurrentGeneration()) PendingReleases().push_back(names);
+}
 
 void SetMatrix(int loc, const Matrix4x4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, &m.m[0][0]);
@@ -161,6 +169,7 @@ Status Renderer::Init() {
                         reinterpret_cast<const void*>(5 * sizeof(float)));
   glBindVertexArray(0);
 
+  _generation = ++CurrentGeneration();
   Texture::releaseGpu = &QueueRelease;
   _active = this;
   Camera::renderHook = [](Camera& c) {
@@ -192,6 +201,8 @@ void Renderer::Shutdown() {
     Camera::renderHook = nullptr;
     Texture::releaseGpu = nullptr;
   }
+  PendingReleases().clear();
+  ++CurrentGeneration();  // names made so far belong to no renderer now
   _initialized = false;
 }
 
@@ -203,6 +214,13 @@ void Renderer::FlushReleases() {
     if (n.depthBuffer) glDeleteRenderbuffers(1, &n.depthBuffer);
   }
   pending.clear();
+}
+
+void Renderer::Adopt(const Texture& texture) const {
+  if (texture.gpu.owner != _generation) {
+    texture.ForgetGpu();
+    texture.gpu.owner = _generation;
+  }
 }
 
 unsigned Renderer::UploadTexture2D(const Texture& texture) {
@@ -238,6 +256,7 @@ unsigned Renderer::UploadTexture2D(const Texture& texture) {
 }
 
 bool Renderer::EnsureRenderTexture(RenderTexture& rt) {
+  Adopt(rt);
   GpuTextureNames& gpu = rt.gpu;
   if (gpu.framebuffer && gpu.width == rt.width() && gpu.height == rt.height()) return true;
   FlushReleases();
@@ -245,6 +264,7 @@ bool Renderer::EnsureRenderTexture(RenderTexture& rt) {
   if (gpu.framebuffer) glDeleteFramebuffers(1, &gpu.framebuffer);
   if (gpu.depthBuffer) glDeleteRenderbuffers(1, &gpu.depthBuffer);
   gpu = {};
+  gpu.owner = _generation;
   gpu.texture = MakeTexture(rt.width(), rt.height(), nullptr, false);
   GLint wrap = rt.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -280,6 +300,7 @@ unsigned Renderer::TextureName(const Texture& texture) {
     return rt->gpu.texture;
   }
   if (dynamic_cast<const Texture2D*>(&texture)) {
+    Adopt(texture);
     if (texture.gpu.texture && texture.gpu.uploadedVersion == texture.version())
       return texture.gpu.texture;
     return UploadTexture2D(texture);

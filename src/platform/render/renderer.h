@@ -88,6 +88,8 @@ class Renderer {
   void DrawTexts(Camera& camera, const FrameUniforms& f);
   void DrawSprites(const FrameUniforms& f, unsigned texture, bool additive, bool alphaOnly);
   void FlushReleases();
+  /// Forgets GPU names another renderer made (its context is gone or not current).
+  void Adopt(const Texture& texture) const;
   unsigned UploadTexture2D(const Texture& texture);
   bool EnsureRenderTexture(RenderTexture& rt);
 
@@ -109,6 +111,7 @@ class Renderer {
   int _drawCalls = 0;
   int _depthOfNesting = 0;
   uint64_t _frames = 0;
+  uint64_t _generation = 0;  ///< tells this renderer's GPU names from older ones
   static inline Renderer* _active = nullptr;
 };
 

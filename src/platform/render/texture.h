@@ -17,6 +17,8 @@ struct GpuTextureNames {
   uint32_t depthBuffer = 0;
   uint64_t uploadedVersion = ~uint64_t{0};
   int width = 0, height = 0;  ///< size the GPU storage was made with
+  /// Which renderer made the names; names of another (or a closed) renderer are never used.
+  uint64_t owner = 0;
 };
 
 class Texture : public Asset {

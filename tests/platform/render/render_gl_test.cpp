@@ -420,6 +420,30 @@ TEST_F(RenderGlTest, TexturesKeepTheirOrientationAndFogTintsDistance) {
   EXPECT_NEAR(fogged.g, 128, 3);
 }
 
+TEST_F(RenderGlTest, TexturesOutliveARendererRestart) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  auto tex = std::make_shared<Texture2D>(2, 2, Color(1, 0, 0, 1));
+  auto quad = std::make_shared<Mesh>();
+  quad->vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  quad->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  quad->triangles = {0, 1, 2, 0, 2, 3};
+  MeshRenderer* r = MakeMesh("Picture", quad, {1, 1, 1, 1}, {0, 0, 0}, "Unlit");
+  r->sharedMaterial()->mainTexture = tex;
+  Capture("before_restart");
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255);
+  renderer->Shutdown();
+  // A real restart comes with a new context, where the old names mean nothing.
+  GLuint old = tex->gpu.texture;
+  glDeleteTextures(1, &old);
+  ASSERT_TRUE(renderer->Init());
+  system->overlay = [] { overlay->Draw(*renderer); };
+  Capture("after_restart");
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255) << "uploaded again for the new renderer";
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).g, 0);
+}
+
 TEST_F(RenderGlTest, BlendedParticlesTextAndUiDrawOverTheScene) {
   Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
   cam->clearFlags = CameraClearFlags::SolidColor;
