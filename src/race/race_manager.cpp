@@ -16,6 +16,7 @@
 #include "hud/racer_pointer.h"
 #include "input/player_control.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/car_physics/car_physics_controller.h"
 #include "platform/content/resources.h"
 #include "platform/core/debug.h"
 #include "platform/core/layers.h"
@@ -353,6 +354,7 @@ void RaceManager::StartRace() {
   for (Statistics* racer : racers) {
     if (auto* car = racer->GetComponent<Car_Controller>()) car->controllable = true;
     if (auto* bike = racer->GetComponent<Motorbike_Controller>()) bike->controllable = true;
+    if (auto* package = racer->GetComponent<CarPhysicsController>()) package->canControl = true;
     if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
   }
   if (enableReplay)
@@ -476,6 +478,7 @@ void RaceManager::DisableRacerInput(SceneObject* racer) {
   if (auto* input = racer->GetComponent<PlayerControl>()) input->SetEnabled(false);
   if (auto* driver = racer->GetComponent<OpponentControl>()) driver->SetEnabled(false);
   if (auto* stats = racer->GetComponent<Statistics>()) stats->finishedRace = true;
+  if (auto* package = racer->GetComponent<CarPhysicsController>()) package->canControl = false;
 }
 
 std::string RaceManager::FormatTime(float time) {

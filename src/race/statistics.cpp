@@ -7,6 +7,8 @@
 #include "ai/opponent_control.h"
 #include "audio/sound_manager.h"
 #include "hud/race_ui.h"
+#include "platform/car_physics/car_physics_controller.h"
+#include "platform/car_physics/car_physics_settings.h"
 #include "platform/core/mathf.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -326,14 +328,18 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
   float speed = 0;
   if (auto* car = GetComponent<Car_Controller>()) speed = car->currentSpeed;
   if (auto* bike = GetComponent<Motorbike_Controller>()) speed = bike->currentSpeed;
+  if (auto* package = GetComponent<CarPhysicsController>()) speed = Mathf::Round(package->speed());
   speedRecord += speed;
   if (IsPlayer()) {
     if (sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
-    if (race->showRaceInfoMessages) ShowRaceInfo("+ " + SpeedText(speed) + "KMH", 1);
+    // The unit named is the package's global setting, whichever controller measured the speed.
+    if (race->showRaceInfoMessages)
+      ShowRaceInfo("+ " + SpeedText(speed) + CarPhysicsSettings::SpeedUnitName(), 1);
   }
 }
 
 void Statistics::AIMode() {
+  if (auto* package = GetComponent<CarPhysicsController>()) package->externalControl = true;
   if (auto* driver = GetComponent<OpponentControl>()) {
     driver->SetEnabled(true);
   } else {
@@ -342,6 +348,7 @@ void Statistics::AIMode() {
 }
 
 void Statistics::PlayerMode() {
+  if (auto* package = GetComponent<CarPhysicsController>()) package->externalControl = false;
   if (auto* driver = GetComponent<OpponentControl>()) driver->SetEnabled(false);
 }
 

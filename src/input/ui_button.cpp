@@ -1,0 +1,15 @@
+// One on-screen touch control: what it does and its value, ramped while a finger holds it.
+#include "input/ui_button.h"
+
+#include "platform/core/mathf.h"
+#include "platform/core/time.h"
+
+namespace apex::mobile {
+
+void UIButton::Update() {
+  // Scaled time, so a held control freezes with the game while paused.
+  float step = inputSensitivity * Time::deltaTime;
+  inputValue = Mathf::Clamp01(buttonPressed ? inputValue + step : inputValue - step);
+}
+
+}  // namespace apex::mobile
