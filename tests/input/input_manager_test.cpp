@@ -134,7 +134,7 @@ TEST_F(SurvivingManagerTest, EachReloadLeavesExactlyOneManagerTheNewest) {
     ASSERT_EQ(managers.size(), 1u);
     EXPECT_EQ(InputManager::instance.get(), managers[0]);
     EXPECT_EQ(managers[0]->gameObject()->scene(), &Runtime::Get().persistentScene());
-    // The scene's key settings (the respawn and camera keys).
+    // Key settings made by the scene: respawn on R, switch camera on C, look back on B.
     EXPECT_EQ(managers[0]->keyboardInput.respawnKey, KeyCode::R);
     EXPECT_EQ(managers[0]->keyboardInput.switchCamera, KeyCode::C);
     EXPECT_EQ(managers[0]->keyboardInput.cameraLookBACK, KeyCode::B);
