@@ -20,6 +20,7 @@
 #include "race/checkpoint.h"
 #include "race/race_manager.h"
 #include "race/race_types.h"
+#include "race/statistics.h"
 #include "support/runtime_fixture.h"
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_types.h"
@@ -29,9 +30,6 @@
 
 namespace apex {
 namespace {
-
-/// Without vehicle templates in the scenes the race itself reports this once at the start.
-constexpr const char* kNoPlayerVehicle = "Please add a player vehicle!";
 
 class TrackScenesTest : public testing::RuntimeTest {
  protected:
@@ -57,11 +55,11 @@ class TrackScenesTest : public testing::RuntimeTest {
     RuntimeTest::TearDown();
   }
 
-  /// Every error line logged so far except the expected missing-vehicle one.
-  std::string UnexpectedErrors() const {
+  /// Every error line logged so far.
+  std::string Errors() const {
     std::string out;
     for (const LogEntry& e : log.entries())
-      if (e.level == LogLevel::Error && e.text != kNoPlayerVehicle) out += e.text + "\n";
+      if (e.level == LogLevel::Error) out += e.text + "\n";
     return out;
   }
 };
@@ -82,7 +80,7 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
     SceneManager::LoadScene(sceneName);
     StepFrames(3);
     ASSERT_EQ(Runtime::Get().activeScene().name(), sceneName);
-    EXPECT_EQ(UnexpectedErrors(), "");
+    EXPECT_EQ(Errors(), "");
 
     RaceManager* race = RaceManager::instance;
     ASSERT_NE(race, nullptr);
@@ -186,9 +184,21 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
       }
     }
 
-    // A few seconds of the scene running add no error.
+    // A few seconds of the scene running add no error, and the racers stand on their grid
+    // slots on the road, waiting for the countdown.
     RunSeconds(2);
-    EXPECT_EQ(UnexpectedErrors(), "");
+    EXPECT_EQ(Errors(), "");
+    std::vector<Statistics*> racers = Object::FindObjectsOfType<Statistics>();
+    EXPECT_EQ(static_cast<int>(racers.size()), race->totalRacers);
+    for (Statistics* racer : racers) {
+      Vector3 at = racer->transform()->position();
+      float along = DistanceAlong(*builder, at);
+      EXPECT_LT(along, lineAt) << racer->gameObject()->name;
+      EXPECT_GT(along, startAt) << racer->gameObject()->name;
+      float road = circuit->GetRoutePoint(along).position.y;
+      EXPECT_GT(at.y, road - 0.5f) << racer->gameObject()->name;
+      EXPECT_LT(at.y, road + 2.0f) << racer->gameObject()->name;
+    }
   }
 }
 
