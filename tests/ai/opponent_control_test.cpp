@@ -10,6 +10,7 @@
 
 #include "ai/brakezone.h"
 #include "ai/progress_tracker.h"
+#include "platform/car_physics/car_physics_controller.h"
 #include "platform/core/layers.h"
 #include "platform/core/mathf.h"
 #include "platform/core/random.h"
@@ -35,11 +36,12 @@ struct Rig {
   Rigidbody* body = nullptr;
   Statistics* stats = nullptr;
   OpponentControl* driver = nullptr;
-  VehicleController* vehicle = nullptr;
+  VehicleController* vehicle = nullptr;  ///< the bike or car stand-in
+  CarPhysicsController* package = nullptr;
   Transform* target = nullptr;
 };
 
-enum class Stand { Bike, Car };
+enum class Stand { Bike, Car, Package };
 
 class OpponentControlTest : public testing::RuntimeTest {
  protected:
@@ -73,13 +75,18 @@ class OpponentControlTest : public testing::RuntimeTest {
     shape->AddComponent<BoxCollider>()->size = {1, 1, 2};
     rig.stats = rig.root->AddComponent<Statistics>();
     rig.root->AddComponent<ProgressTracker>();
-    if (stand == Stand::Bike) {
-      rig.vehicle = rig.root->AddComponent<Motorbike_Controller>();
+    if (stand == Stand::Package) {
+      rig.package = rig.root->AddComponent<CarPhysicsController>();
+      rig.package->SetEnabled(false);
     } else {
-      rig.vehicle = rig.root->AddComponent<Car_Controller>();
+      if (stand == Stand::Bike) {
+        rig.vehicle = rig.root->AddComponent<Motorbike_Controller>();
+      } else {
+        rig.vehicle = rig.root->AddComponent<Car_Controller>();
+      }
+      rig.vehicle->SetEnabled(false);
+      rig.vehicle->topSpeed = 100;
     }
-    rig.vehicle->SetEnabled(false);
-    rig.vehicle->topSpeed = 100;
     rig.driver = rig.root->AddComponent<OpponentControl>();
     rig.driver->difficulty = AiDifficulty::Custom;
     rig.driver->randomBehaviour = false;
@@ -411,6 +418,27 @@ TEST_F(OpponentControlTest, TheCarGetsTheSameInputsAndAReleasedHandbrake) {
   EXPECT_FLOAT_EQ(car->brakeInput, 0);
   EXPECT_FLOAT_EQ(car->handbrakeInput, 0);
   EXPECT_NEAR(car->steerInput, -0.45f, 1e-4f);
+}
+
+TEST_F(OpponentControlTest,
+       ThePackageCarIsSwitchedToExternalControlAndDrivenOnlyWhileControllable) {
+  Rig rig = MakeRig(Stand::Package);
+  CarPhysicsController* car = rig.package;
+  EXPECT_TRUE(car->externalControl) << "it takes its inputs from the driver";
+  rig.target->SetPosition({10, 0, 10});
+  car->handbrakeInput = 1;
+  car->canControl = false;
+  Steps(2);
+  EXPECT_FLOAT_EQ(car->throttleInput, 0) << "a held car is left alone";
+  EXPECT_FLOAT_EQ(car->handbrakeInput, 1);
+
+  car->canControl = true;
+  Steps(1);
+  EXPECT_FLOAT_EQ(rig.driver->topSpeed, car->maxSpeed);
+  EXPECT_FLOAT_EQ(car->throttleInput, 1);
+  EXPECT_FLOAT_EQ(car->brakeInput, 0);
+  EXPECT_FLOAT_EQ(car->handbrakeInput, 0);
+  EXPECT_NEAR(car->steerInput, 0.45f, 1e-4f);
 }
 
 TEST_F(OpponentControlTest, ABrakeZoneHoldsTheTopSpeedUntilLeftAndKeepsItsSpeedForKnockouts) {
