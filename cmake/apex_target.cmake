@@ -2,6 +2,11 @@
 function(apex_target_settings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Werror -ffp-contract=off)
+  # GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above (GCC bug
+  # 105329); the warning stays on for debug builds, where it is reliable.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 

@@ -69,7 +69,11 @@ void UIImage::FillPolygon(const Rect& r, std::vector<Vector2>& out) const {
         along = Mathf::Repeat(along, 2 * Mathf::PI);
         if (along > 0 && along < std::fabs(sweep)) offsets[count++] = along;
       }
-      std::sort(offsets, offsets + count);
+      // At most four values: an insertion sort (std::sort here trips a false GCC 12 bounds
+      // warning at -O3).
+      for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && offsets[j] < offsets[j - 1]; --j)
+          std::swap(offsets[j], offsets[j - 1]);
       for (int i = 0; i < count; ++i)
         out.push_back(Edge(c, hw, hh, start + (fillClockwise ? -offsets[i] : offsets[i])));
       out.push_back(Edge(c, hw, hh, start + sweep));
