@@ -11,6 +11,7 @@
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
 #include "platform/core/layers.h"
+#include "platform/core/random.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
@@ -199,6 +200,57 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
       EXPECT_GT(at.y, road - 0.5f) << racer->gameObject()->name;
       EXPECT_LT(at.y, road + 2.0f) << racer->gameObject()->name;
     }
+  }
+}
+
+TEST_F(TrackScenesTest, AOneLapRaceOnEveryTrackEndsWithTheRacersOnTheGround) {
+  // The opponent driver rides every vehicle, the player's too, as after a finish.
+  for (const char* sceneName : {"Coastline", "Ridge", "Dustbowl"}) {
+    SCOPED_TRACE(sceneName);
+    log.Clear();
+    Store::Main().SetInt("Laps", 1);
+    Random::InitState(7);
+    SceneManager::LoadScene(sceneName);
+    StepFrames(2);
+    ASSERT_EQ(Runtime::Get().activeScene().name(), sceneName);
+    SceneObject* player = SceneObject::FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    Ref<Statistics> playerStats = player->GetComponent<Statistics>();
+    ASSERT_TRUE(playerStats);
+    playerStats->AIMode();
+    auto* builder = Object::FindObjectOfType<TrackBuilder>();
+    ASSERT_NE(builder, nullptr);
+    auto* circuit =
+        RaceManager::instance->pathContainer->gameObject()->GetComponent<WaypointCircuit>();
+    const bool walled = builder->barrierHeight > 0;
+    const float outerFace = builder->roadWidth / 2 + builder->kerbWidth + builder->runoffWidth +
+                            builder->barrierThickness;
+
+    // Once a simulated second: every racer is above the ground under it and, on walled
+    // tracks, between the barriers.
+    std::vector<Ref<Statistics>> racers;
+    for (Statistics* s : Object::FindObjectsOfType<Statistics>()) racers.push_back(s);
+    float lowest = 0;
+    float widest = 0;
+    float seconds = 0;
+    while (!playerStats->finishedRace && seconds < 360) {
+      RunSeconds(1);
+      seconds += 1;
+      for (const Ref<Statistics>& racer : racers) {
+        if (!racer) continue;
+        Vector3 at = racer->transform()->position();
+        float along = DistanceAlong(*builder, at);
+        Vector3 centre = circuit->GetRoutePoint(along).position;
+        lowest = std::min(lowest, at.y - centre.y);
+        widest = std::max(widest, (Vector3{at.x - centre.x, 0, at.z - centre.z}).magnitude());
+      }
+    }
+    EXPECT_TRUE(playerStats->finishedRace) << "after " << seconds << " s";
+    EXPECT_GT(lowest, -1.0f);
+    if (walled) {
+      EXPECT_LT(widest, outerFace);
+    }
+    EXPECT_EQ(Errors(), "");
   }
 }
 
