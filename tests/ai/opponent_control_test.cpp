@@ -623,6 +623,36 @@ TEST_F(OpponentControlTest, OnlyOneOvertakeRunsAtATime) {
   EXPECT_EQ(rig.driver->aiState, AiState::Overtaking);
 }
 
+// Routines die with their object when it is deactivated; the flags they own must not outlive
+// them, or the vehicle would reverse or hold its overtaking line for ever once back.
+TEST_F(OpponentControlTest, DeactivatingMidManoeuvreLeavesNoStaleOvertakeOrReverse) {
+  SceneObject* other = MakeOther({0, 0, 10}, true);
+  Rig rig = MakeRig();
+  Steps(1);
+  rig.driver->StartRoutine(rig.driver->Reverse());
+  ASSERT_EQ(rig.driver->aiState, AiState::Overtaking);
+  ASSERT_TRUE(rig.driver->reverse);
+  rig.root->SetActive(false);
+  Object::Destroy(other);
+  Steps(1);
+  rig.root->SetActive(true);
+  EXPECT_FALSE(rig.driver->overtakeNow);
+  EXPECT_EQ(rig.driver->aiState, AiState::FollowingPath);
+  EXPECT_FALSE(rig.driver->reverse);
+  EXPECT_FLOAT_EQ(rig.driver->reverseTimer, 0);
+  Steps(1);
+  EXPECT_FLOAT_EQ(rig.vehicle->brakeInput, 0);
+  EXPECT_FLOAT_EQ(rig.vehicle->motorInput, 1);
+
+  // Switching the driver off and on (the race handing the vehicle over) keeps running routines.
+  rig.driver->StartRoutine(rig.driver->Reverse());
+  rig.driver->SetEnabled(false);
+  rig.driver->SetEnabled(true);
+  Steps(10);
+  EXPECT_TRUE(rig.driver->reverse);
+  EXPECT_NEAR(rig.driver->reverseTimer, 11 * kStep, 1e-4f);
+}
+
 TEST_F(OpponentControlTest, AFrontalCollisionWithARacerStartsAnOvertakeAndOneFromBehindDoesNot) {
   struct Case {
     const char* name;
