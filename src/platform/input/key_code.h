@@ -6,36 +6,29 @@
 namespace apex {
 
 // One list drives the enum and the names content files use, so they cannot drift apart.
-#define APEX_KEY_CODES(X)                                                                          \
-  X(None)                                                                                          \
-  X(Backspace)                                                                                     \
-  X(Tab) X(Clear) X(Return) X(Pause) X(Escape) X(Space) X(Delete) X(Insert) X(Home) X(End) X(      \
-      PageUp) X(PageDown) X(UpArrow) X(DownArrow) X(RightArrow) X(LeftArrow) X(Alpha0) X(Alpha1)   \
-      X(Alpha2) X(Alpha3) X(Alpha4) X(Alpha5) X(Alpha6) X(Alpha7) X(Alpha8) X(Alpha9) X(A) X(B) X( \
-          C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P) X(Q) X(R) X(S) X(T)  \
-          X(U) X(V) X(W) X(X) X(Y) X(Z) X(Keypad0) X(Keypad1) X(Keypad2) X(Keypad3) X(Keypad4) X(  \
-              Keypad5) X(Keypad6) X(Keypad7) X(Keypad8) X(Keypad9) X(KeypadPeriod) X(KeypadDivide) \
-              X(KeypadMultiply) X(KeypadMinus) X(KeypadPlus) X(                                    \
-                  KeypadEnter) X(KeypadEquals) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) X(F7) X(F8)     \
-                  X(F9) X(F10) X(                                                                  \
-                      F11) X(F12) X(Minus) X(Equals) X(LeftBracket) X(RightBracket) X(Backslash)   \
-                      X(Semicolon) X(Quote) X(BackQuote) X(Comma)                                  \
-                          X(Period) X(Slash) X(CapsLock) X(Numlock) X(ScrollLock) X(Print) X(Menu) \
-                              X(LeftShift) X(RightShift) X(LeftControl) X(RightControl) X(         \
-                                  LeftAlt) X(RightAlt)                                             \
-                                  X(LeftCommand) X(RightCommand) X(Mouse0) X(Mouse1) X(Mouse2) X(  \
-                                      Mouse3) X(Mouse4) X(Mouse5)                                  \
-                                      X(Mouse6) X(JoystickButton0) X(JoystickButton1) X(           \
-                                          JoystickButton2) X(JoystickButton3) X(JoystickButton4)   \
-                                          X(JoystickButton5) X(JoystickButton6) X(JoystickButton7) \
-                                              X(JoystickButton8) X(JoystickButton9)                \
-                                                  X(JoystickButton10) X(JoystickButton11)          \
-                                                      X(JoystickButton12) X(JoystickButton13)      \
-                                                          X(JoystickButton14) X(JoystickButton15)  \
-                                                              X(JoystickButton16)                  \
-                                                                  X(JoystickButton17)              \
-                                                                      X(JoystickButton18)          \
-                                                                          X(JoystickButton19)
+// clang-format off
+#define APEX_KEY_CODES(KEY) \
+  KEY(None) KEY(Backspace) KEY(Tab) KEY(Clear) KEY(Return) KEY(Pause) KEY(Escape) KEY(Space) \
+  KEY(Delete) KEY(Insert) KEY(Home) KEY(End) KEY(PageUp) KEY(PageDown) KEY(UpArrow) \
+  KEY(DownArrow) KEY(RightArrow) KEY(LeftArrow) KEY(Alpha0) KEY(Alpha1) KEY(Alpha2) \
+  KEY(Alpha3) KEY(Alpha4) KEY(Alpha5) KEY(Alpha6) KEY(Alpha7) KEY(Alpha8) KEY(Alpha9) \
+  KEY(A) KEY(B) KEY(C) KEY(D) KEY(E) KEY(F) KEY(G) KEY(H) KEY(I) KEY(J) KEY(K) KEY(L) \
+  KEY(M) KEY(N) KEY(O) KEY(P) KEY(Q) KEY(R) KEY(S) KEY(T) KEY(U) KEY(V) KEY(W) KEY(X) \
+  KEY(Y) KEY(Z) KEY(Keypad0) KEY(Keypad1) KEY(Keypad2) KEY(Keypad3) KEY(Keypad4) KEY(Keypad5) \
+  KEY(Keypad6) KEY(Keypad7) KEY(Keypad8) KEY(Keypad9) KEY(KeypadPeriod) KEY(KeypadDivide) \
+  KEY(KeypadMultiply) KEY(KeypadMinus) KEY(KeypadPlus) KEY(KeypadEnter) KEY(KeypadEquals) \
+  KEY(F1) KEY(F2) KEY(F3) KEY(F4) KEY(F5) KEY(F6) KEY(F7) KEY(F8) KEY(F9) KEY(F10) KEY(F11) \
+  KEY(F12) KEY(Minus) KEY(Equals) KEY(LeftBracket) KEY(RightBracket) KEY(Backslash) \
+  KEY(Semicolon) KEY(Quote) KEY(BackQuote) KEY(Comma) KEY(Period) KEY(Slash) KEY(CapsLock) \
+  KEY(Numlock) KEY(ScrollLock) KEY(Print) KEY(Menu) KEY(LeftShift) KEY(RightShift) KEY(LeftControl) \
+  KEY(RightControl) KEY(LeftAlt) KEY(RightAlt) KEY(LeftCommand) KEY(RightCommand) KEY(Mouse0) \
+  KEY(Mouse1) KEY(Mouse2) KEY(Mouse3) KEY(Mouse4) KEY(Mouse5) KEY(Mouse6) KEY(JoystickButton0) \
+  KEY(JoystickButton1) KEY(JoystickButton2) KEY(JoystickButton3) KEY(JoystickButton4) \
+  KEY(JoystickButton5) KEY(JoystickButton6) KEY(JoystickButton7) KEY(JoystickButton8) \
+  KEY(JoystickButton9) KEY(JoystickButton10) KEY(JoystickButton11) KEY(JoystickButton12) \
+  KEY(JoystickButton13) KEY(JoystickButton14) KEY(JoystickButton15) KEY(JoystickButton16) \
+  KEY(JoystickButton17) KEY(JoystickButton18) KEY(JoystickButton19)
+// clang-format on
 
 /// A key, mouse button (Mouse0 = left, Mouse1 = right, Mouse2 = middle) or button of a game
 /// controller. Controller buttons: 0 a, 1 b, 2 x, 3 y, 4 left shoulder, 5 right shoulder,
