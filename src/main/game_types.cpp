@@ -1,7 +1,9 @@
 // The registration functions of every game library, in one place for the program and tests.
 #include "main/game_types.h"
 
+#include "camera/camera_types.h"
 #include "data/data_types.h"
+#include "input/player_input_types.h"
 #include "platform/car_physics/car_physics_types.h"
 #include "race/race_types.h"
 #include "vehicle/vehicle_types.h"
@@ -15,6 +17,8 @@ void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterVehicleTypes();
   RegisterCarPhysicsTypes();
+  RegisterPlayerInputTypes();
+  RegisterCameraTypes();
 }
 
 }  // namespace apex

@@ -16,6 +16,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render/texture2d.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_types.h"
 
 namespace apex {
 namespace {
@@ -45,6 +46,7 @@ void EngineSetup::RegisterEngineTypes() {
   RegisterPhysicsTypes();
   RegisterRenderTypes();
   RegisterAudioTypes();
+  RegisterUiTypes();
 
   AssetLoaders::Register(
       PhysicsMaterial::kAssetType, PhysicsMaterial::kFileExtension,
