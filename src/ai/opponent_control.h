@@ -70,7 +70,7 @@ class OpponentControl : public Component {
   Ref<Transform> overtakeTarget;  ///< the racer being overtaken
   Vector3 offsetTargetPos;        ///< the aim point: target plus sideways offset
   Vector3 steerVector;            ///< the aim point in the vehicle's local frame
-  Vector3 lastStuckPos;           ///< kept for content; nothing reads it
+  Vector3 lastStuckPos;           ///< unused: nothing reads or writes it
   float newSteer = 0;             ///< last steering value, −1..1
   float avoidanceSteer = 0;       ///< steering added by the sensors this frame
   float avoidOffset = 0;          ///< sideways aim offset while overtaking
