@@ -1,6 +1,8 @@
 // The motorbike model.
 #include "vehicle/motorbike_controller.h"
 
+#include <algorithm>
+
 #include "platform/core/mathf.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics_wheel.h"
@@ -159,9 +161,15 @@ void Motorbike_Controller::LeanChassis() {
   lean = Mathf::Clamp(lean, -maxLeanAngle, maxLeanAngle);
   Transform* chassisTransform = model->transform();
   chassisTransform->SetLocalEulerAngles({0, chassisTransform->localEulerAngles().y, lean});
-  Vector3 angles = body->eulerAngles();
-  if (angles.z != 0) body->SetEulerAngles({angles.x, angles.y, 0});
-  rigid->SetCenterOfMass(Vector3::Scale(centerOfMass, body->localScale()));
+  // Levelled through the body, not the transform: moving the transform would make the world
+  // re-measure the body's colliders. The roll is locked, so what is left is rounding; a
+  // hundredth of a degree is let be.
+  Vector3 angles = rigid->rotation().eulerAngles();
+  if (std::min(angles.z, 360 - angles.z) > 0.01f)
+    rigid->MoveRotation(Quaternion::Euler(angles.x, angles.y, 0));
+  // Setting an unchanged centre of mass would still make the wheels re-split the body's mass.
+  Vector3 scaledCenter = Vector3::Scale(centerOfMass, body->localScale());
+  if (rigid->centerOfMass() != scaledCenter) rigid->SetCenterOfMass(scaledCenter);
 }
 
 }  // namespace apex

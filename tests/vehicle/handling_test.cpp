@@ -9,16 +9,15 @@
 
 #include "ai/ai_types.h"
 #include "ai/waypoint_circuit.h"
-#include "platform/audio/audio_types.h"
-#include "platform/content/asset_loaders.h"
+#include "data/data_types.h"
+#include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
 #include "platform/content/resources.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/register_physics_types.h"
 #include "platform/render/particle_system.h"
-#include "platform/render/render_types.h"
+#include "platform/store/store.h"
 #include "race/race_manager.h"
 #include "race/race_types.h"
 #include "race/statistics.h"
@@ -50,27 +49,18 @@ class HandlingTest : public testing::VehicleTest {
  protected:
   void SetUp() override {
     VehicleTest::SetUp();
-    RegisterPhysicsTypes();
-    RegisterRenderTypes();
-    RegisterAudioTypes();
+    EngineSetup::RegisterEngineTypes();
     RegisterAiTypes();
     RegisterRaceTypes();
+    RegisterDataTypes();
     RegisterWorldTypes();
     RegisterVehicleTypes();
     Content::SetUserRoot("");
     Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
     Content::Clear();
-    if (!AssetLoaders::Has(PhysicsMaterial::kAssetType))
-      AssetLoaders::Register(
-          PhysicsMaterial::kAssetType, PhysicsMaterial::kFileExtension,
-          [](const Json& json, const std::string& file) -> Result<std::shared_ptr<Asset>> {
-            auto m = PhysicsMaterial::LoadJson(json, file);
-            if (!m) return Error{m.error()};
-            return std::shared_ptr<Asset>(m.value());
-          });
-    auto settings = Content::ReadJson("settings/physics.json");
+    Store::SetMain(Store::OpenMemory());
+    Status settings = EngineSetup::LoadSettings();
     ASSERT_TRUE(settings.ok()) << settings.error();
-    ASSERT_TRUE(Physics::LoadSettings(settings.value(), "settings/physics.json").ok());
     ContentSceneLoader::Install();
   }
   void TearDown() override {
@@ -207,7 +197,11 @@ TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
       SCOPED_TRACE(std::string(track) + " " + spec.templatePath);
       SceneManager::LoadScene(track);
       Steps(2);
-      ASSERT_EQ(Runtime::Get().activeScene().name(), track);
+      ASSERT_EQ(Runtime::Get().activeScene().name(), track) << [&] {
+        std::string lines;
+        for (const LogEntry& e : log.entries()) lines += e.text + "\n";
+        return lines;
+      }();
       if (!Object::FindObjectOfType<SurfaceManager>())
         Object::Instantiate(Resources::LoadTemplate("templates/world/surfaces"));
       auto* route = RaceManager::instance->pathContainer->GetComponent<WaypointCircuit>();
