@@ -10,7 +10,6 @@
 #include "platform/physics/rigidbody.h"
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
-#include "vehicle/later_part_links.h"
 #include "vehicle/vehicle_math.h"
 #include "vehicle/wheels.h"
 
@@ -217,7 +216,7 @@ void Car_Controller::DriftController() {
   if (!drift || !rearLeft) return;
   WheelHit hit;
   rearLeft->GetGroundHit(hit);
-  LaterPartLinks::SetDrifting(drift, std::fabs(hit.sidewaysSlip) > sidewaySlipLimit);
+  drift->drifting = std::fabs(hit.sidewaysSlip) > sidewaySlipLimit;
 }
 
 bool Car_Controller::CheckForPenalty() const {

@@ -11,17 +11,6 @@
 namespace apex {
 
 struct LaterPartLinks {
-  /// The drift scorer's `drifting` flag; nothing while the scorer does not declare it yet.
-  template <typename Scorer>
-  static void SetDrifting(Scorer* scorer, bool drifting) {
-    if constexpr (requires { scorer->drifting = drifting; }) {
-      if (scorer) scorer->drifting = drifting;
-    } else {
-      (void)scorer;
-      (void)drifting;
-    }
-  }
-
   /// The sound manager's PlayClip (a positional one-shot at `point`); until it declares one, the
   /// platform's play-at-point does the same: a temporary "One shot audio" source that removes
   /// itself when the clip ends.

@@ -143,7 +143,7 @@ void VehicleController::WheelSpin() {
     bool slipping = std::fabs(hit.forwardSlip) >= forwardSlipLimit ||
                     std::fabs(hit.sidewaysSlip) >= sidewaySlipLimit;
     if (effects) effects->shouldEmit = slipping;
-    if (drift) LaterPartLinks::SetDrifting(drift, std::fabs(hit.sidewaysSlip) >= 0.2f);
+    if (drift) drift->drifting = std::fabs(hit.sidewaysSlip) >= 0.2f;
   }
 }
 

@@ -181,32 +181,18 @@ TEST_F(CarTest, AntiRollBarsReduceBodyRollInATurn) {
   EXPECT_LT(stiff, soft * 0.8f) << "soft " << soft << " stiff " << stiff;
 }
 
-/// A drift scorer stand-in for these tests (the full scorer comes with drift scoring).
-class TestDriftScorer : public DriftPointController {
-  APEX_COMPONENT(TestDriftScorer)
-};
-
 TEST_F(CarTest, DriftFlagFollowsTheRearLeftWheel) {
-  auto readFlag = [](auto* scorer) -> int {
-    if constexpr (requires { scorer->drifting; }) {
-      return scorer->drifting ? 1 : 0;
-    } else {
-      return -1;
-    }
-  };
   MakeGround("Ground", {0, 0, 0}, {600, 1, 600}, 0);
-  TestDriftScorer* scorer = nullptr;
-  CarRig rig =
-      MakeCar({0, 0.1f, 0}, [&](CarRig& r) { scorer = r.root->AddComponent<TestDriftScorer>(); });
-  if (readFlag(static_cast<DriftPointController*>(scorer)) < 0)
-    GTEST_SKIP() << "the drift scorer does not declare its drifting flag yet";
+  DriftPointController* scorer = nullptr;
+  CarRig rig = MakeCar({0, 0.1f, 0},
+                       [&](CarRig& r) { scorer = r.root->AddComponent<DriftPointController>(); });
   Seconds(0.5f);
   rig.body->SetVelocity({0, 0, 15});
   Steps(5);
-  EXPECT_EQ(readFlag(static_cast<DriftPointController*>(scorer)), 0);
+  EXPECT_FALSE(scorer->drifting);
   rig.body->SetVelocity({10, 0, 10});  // sliding sideways at 45 degrees
   Steps(1);
-  EXPECT_EQ(readFlag(static_cast<DriftPointController*>(scorer)), 1);
+  EXPECT_TRUE(scorer->drifting);
 }
 
 TEST_F(CarTest, PenaltySurfaceFromTheRearRightWheel) {
