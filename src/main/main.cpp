@@ -1,8 +1,11 @@
 // The apex program: runs a scene headless (the window comes with the renderer).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "main/headless_race.h"
+#include "main/windowed_game.h"
+#include "platform/app/window.h"
 #include "main/game_types.h"
 #include "platform/app/command_line.h"
 #include "platform/app/engine_setup.h"
@@ -30,11 +33,13 @@ apex::CommandLine MakeCommandLine() {
   cl.AddFlag("--help", "show this text and exit");
   cl.AddFlag("--version", "print the version and exit");
   cl.AddFlag("--headless", "run without a window, as fast as possible");
-  cl.AddOption("--scene", "NAME", "scene to run (default Sandbox)");
+  cl.AddOption("--scene", "NAME", "run this scene instead of a race");
   cl.AddOption("--seconds", "S", "simulated seconds to run headless (default 10)");
   cl.AddOption("--content", "DIR", "user content folder, searched before the bundled one");
   cl.AddOption("--save", "FILE", "save file (default $XDG_DATA_HOME/apex/save.db)");
   cl.AddFlag("--realtime", "headless: keep pace with the wall clock");
+  cl.AddOption("--screenshot", "FILE", "render a frame of a race to a PNG file and exit");
+  cl.AddFlag("--fullscreen", "start the window full screen");
   apex::HeadlessRace::AddOptions(cl);
   return cl;
 }
@@ -74,8 +79,38 @@ int main(int argc, char** argv) {
     std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
     return kExitOk;
   }
-  if (cl.Has("--track")) {
-    auto race = apex::HeadlessRace::ReadOptions(cl);
+  std::vector<std::string> tracks = apex::HeadlessRace::Tracks();
+  std::string defaultTrack = tracks.empty() ? "" : tracks.front();
+
+  if (cl.Has("--screenshot")) {
+    apex::WindowedGameOptions shot;
+    shot.track = cl.Get("--track", defaultTrack);
+    if (!apex::SceneManager::SceneExists(shot.track))
+      return Fail(kExitBadArguments, "unknown track '" + shot.track + "' (see --list)");
+    shot.screenshotFile = cl.Get("--screenshot");
+    shot.screenshotSeconds = cl.Has("--seconds") ? seconds.value() : 3.0f;
+    return apex::WindowedGame::Screenshot(shot);
+  }
+
+  bool headless = cl.Has("--headless");
+  if (!headless && !cl.Has("--scene")) {
+    if (apex::Window::IsDisplayAvailable()) {
+      apex::WindowedGameOptions play;
+      play.track = cl.Get("--track", defaultTrack);
+      play.fullscreen = cl.Has("--fullscreen");
+      if (!apex::SceneManager::SceneExists(play.track))
+        return Fail(kExitBadArguments, "unknown track '" + play.track + "' (see --list)");
+      return apex::WindowedGame::Run(play);
+    }
+    std::printf("apex: no display found; running a headless race on '%s' instead\n",
+                cl.Get("--track", defaultTrack).c_str());
+  }
+  if (!cl.Has("--scene")) {
+    if (!cl.Has("--track") && defaultTrack.empty())
+      return Fail(kExitBadArguments, "no track in the content folders (see --list)");
+    apex::CommandLine raceArgs = cl;
+    if (!cl.Has("--track")) raceArgs.Set("--track", defaultTrack);
+    auto race = apex::HeadlessRace::ReadOptions(raceArgs);
     if (!race) return Fail(kExitBadArguments, race.error());
     // Log lines go to stderr; the results alone go to stdout.
     int code = apex::HeadlessRace::Run(race.value());
@@ -86,9 +121,6 @@ int main(int argc, char** argv) {
   std::string scene = cl.Get("--scene", kDefaultScene);
   if (!apex::SceneManager::SceneExists(scene))
     return Fail(kExitBadArguments, "unknown scene '" + scene + "'");
-  if (!cl.Has("--headless"))
-    std::printf("apex: no window in this build yet; running scene '%s' headless for %g s\n",
-                scene.c_str(), static_cast<double>(seconds.value()));
 
   // Load at the end of the first frame, so the scene starts exactly as a scene change does.
   apex::SceneManager::LoadScene(scene);

@@ -22,6 +22,8 @@ class CommandLine {
   Status Parse(const std::vector<std::string>& args);
 
   bool Has(std::string_view name) const;
+  /// Sets an option's value as if it had been given (a default chosen by the program).
+  void Set(std::string_view name, std::string value) { _values[std::string(name)] = std::move(value); }
   /// The option's value, or `fallback` when it was not given.
   std::string Get(std::string_view name, std::string_view fallback = "") const;
   /// The option as a number; an error names the option and the bad text.

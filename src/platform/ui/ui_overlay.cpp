@@ -171,7 +171,9 @@ void UIOverlay::HandleEvent(const SDL_Event& e) {
   }
 }
 
-void UIOverlay::Draw(Renderer& renderer) {
+void UIOverlay::Draw(Renderer& renderer) { Draw(renderer, nullptr); }
+
+void UIOverlay::Draw(Renderer& renderer, const std::function<void()>& windows) {
   if (!_context) return;
   ImGui::SetCurrentContext(_context);
   ImGui_ImplOpenGL3_NewFrame();
@@ -184,6 +186,7 @@ void UIOverlay::Draw(Renderer& renderer) {
   renderer.SetFont(_font, static_cast<unsigned>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
   UIDrawer::Draw(*ImGui::GetBackgroundDrawList(), *_font,
                  [&renderer](const Texture& t) { return renderer.TextureName(t); });
+  if (windows) windows();
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -2,6 +2,8 @@
 // rendered cameras, and SDL mouse, touch, keyboard and gamepad events drive the widgets.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/result.h"
 
 union SDL_Event;
@@ -30,6 +32,9 @@ class UIOverlay {
   /// One ImGui frame: the canvases, then the draw data rendered with GL. Also hands the font
   /// to the renderer for 3-D text.
   void Draw(Renderer& renderer);
+  /// The same, with `windows` run inside the ImGui frame after the canvases (debug windows such
+  /// as the inspector).
+  void Draw(Renderer& renderer, const std::function<void()>& windows);
   ImFont* font() const { return _font; }
 
  private:

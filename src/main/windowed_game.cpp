@@ -1,0 +1,114 @@
+// Window, renderer, UI, input devices and sound wired to the runtime's frame loop.
+#include "main/windowed_game.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/app/inspector.h"
+#include "platform/app/window.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/debug.h"
+#include "platform/core/runtime.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_manager.h"
+#include "platform/input/input_devices.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_overlay.h"
+
+namespace apex {
+namespace {
+
+// Everything a drawn frame needs, set up in order and torn down in reverse.
+class GameScreen {
+ public:
+  Status Open(const WindowedGameOptions& o, bool hidden) {
+    WindowOptions wo;
+    wo.fullscreen = o.fullscreen;
+    wo.hidden = hidden;
+    wo.vsync = !hidden;
+    if (Status s = window.Open("Apex", o.width, o.height, wo); !s) return s;
+    if (Status s = renderer.Init(); !s) return s;
+    if (Status s = ui.Init(window.sdlWindow(), window.glContext(), window.gles()); !s) return s;
+    InputDevices& devices = InputDevices::Get();
+    devices.StartSdl();
+    devices.AddEventObserver([this](const SDL_Event& e) { window.HandleEvent(e); });
+    window.AddEventHandler([this](const SDL_Event& e) {
+      ui.HandleEvent(e);
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat)
+        inspector.Toggle();
+    });
+    draw = std::make_unique<RenderSystem>(window, renderer);
+    draw->overlay = [this] {
+      ui.Draw(renderer, [this] { inspector.Draw(); });
+    };
+    return {};
+  }
+  // Members go in reverse order: the drawing first, the window (and its GL context) last.
+
+  Window window;
+  Renderer renderer;
+  UIOverlay ui;
+  Inspector inspector;
+  std::unique_ptr<RenderSystem> draw;
+};
+
+}  // namespace
+
+int WindowedGame::Run(const WindowedGameOptions& o) {
+  GameScreen screen;
+  if (Status s = screen.Open(o, false); !s) {
+    std::fprintf(stderr, "apex: could not open the window: %s\n", s.error().c_str());
+    return 1;
+  }
+  AudioSystem::Get().OpenDefaultDevice();
+  std::printf("apex: playing '%s' in a window (F1 shows the inspector)\n", o.track.c_str());
+  SceneManager::LoadScene(o.track);
+  auto last = std::chrono::steady_clock::now();
+  while (!screen.window.quitRequested()) {
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    Runtime::Get().Frame(dt);
+  }
+  Runtime::Get().Reset();
+  return 0;
+}
+
+int WindowedGame::Screenshot(const WindowedGameOptions& o) {
+  // Without a display, Mesa's off-screen driver still gives a real GL context.
+  if (!Window::IsDisplayAvailable() && !std::getenv("SDL_VIDEODRIVER"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  GameScreen screen;
+  if (Status s = screen.Open(o, true); !s) {
+    std::fprintf(stderr, "apex: could not open a window to render into: %s\n", s.error().c_str());
+    return 1;
+  }
+  SceneManager::LoadScene(o.track);
+  Runtime::Get().Frame(0);
+  if (Runtime::Get().activeScene().name() != o.track) {
+    std::fprintf(stderr, "apex: track '%s' could not be loaded (see the log)\n", o.track.c_str());
+    Runtime::Get().Reset();
+    return 2;
+  }
+  // Fixed frames, so the picture shows the same moment of the race on every machine.
+  const float frame = 1.0f / 60.0f;
+  int frames = static_cast<int>(o.screenshotSeconds / frame + 0.5f);
+  for (int i = 0; i < frames; ++i) Runtime::Get().Frame(frame);
+  screen.draw->RequestScreenshot(o.screenshotFile);
+  Runtime::Get().Frame(frame);
+  Status written = screen.draw->screenshotStatus();
+  Runtime::Get().Reset();
+  if (!written) {
+    std::fprintf(stderr, "apex: %s\n", written.error().c_str());
+    return 1;
+  }
+  std::printf("apex: wrote %s (race '%s' after %g s)\n", o.screenshotFile.c_str(),
+              o.track.c_str(), static_cast<double>(o.screenshotSeconds));
+  return 0;
+}
+
+}  // namespace apex
