@@ -32,8 +32,8 @@ class PathCreator : public Component {
  private:
   void CollectNodes();
 
-  Color _pathColor{1, 1, 1, 0.2f};
-  Color _nodeColor{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
+  Color pathColor{1, 1, 1, 0.2f};
+  Color nodeColor{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
 };
 
 }  // namespace apex

@@ -31,13 +31,13 @@ void ProgressTracker::Update() {
   }
 
   target->SetPosition(circuit
-                          ->GetRoutePoint(progressDistance + kLookAheadForTargetOffset +
-                                          kLookAheadForTargetFactor * speed)
+                          ->GetRoutePoint(progressDistance + lookAheadForTargetOffset +
+                                          lookAheadForTargetFactor * speed)
                           .position);
   target->SetRotation(
       Quaternion::LookRotation(circuit
-                                   ->GetRoutePoint(progressDistance + kLookAheadForSpeedOffset +
-                                                   kLookAheadForSpeedFactor * speed)
+                                   ->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
+                                                   lookAheadForSpeedFactor * speed)
                                    .direction,
                                Vector3::up()));
 

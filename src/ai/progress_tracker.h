@@ -26,10 +26,10 @@ class ProgressTracker : public Component {
   Vector3 lastPosition;  ///< the racer's position at the previous frame
   float speed = 0;       ///< smoothed speed of the racer, world units per second
 
-  static constexpr float kLookAheadForTargetOffset = 20;    ///< world units
-  static constexpr float kLookAheadForTargetFactor = 0.1f;  ///< seconds (units per unit of speed)
-  static constexpr float kLookAheadForSpeedOffset = 20;     ///< world units
-  static constexpr float kLookAheadForSpeedFactor = 0.5f;   ///< seconds
+  static constexpr float lookAheadForTargetOffset = 20;    ///< world units
+  static constexpr float lookAheadForTargetFactor = 0.1f;  ///< seconds (units per unit of speed)
+  static constexpr float lookAheadForSpeedOffset = 20;     ///< world units
+  static constexpr float lookAheadForSpeedFactor = 0.5f;   ///< seconds
 
   void Awake() override;
   void Start() override;

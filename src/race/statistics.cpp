@@ -98,7 +98,7 @@ void Statistics::FindCheckpoints() {
   bool speedTrap = race->_raceType == RaceType::SpeedTrap;
   bool timed = race->_raceType == RaceType::Checkpoints;
   std::vector<Checkpoint*> below =
-      race->checkpointContainer->gameObject()->GetComponentsInChildren<Checkpoint>(true);
+      race->checkpointContainer->gameObject()->GetComponentsInChildren<Checkpoint>();
   for (Checkpoint* c : below) {
     if (c->gameObject() == race->checkpointContainer->gameObject()) continue;
     bool keep = (speedTrap && c->checkpointType == Checkpoint::CheckpointType::Speedtrap) ||
@@ -163,7 +163,7 @@ void Statistics::CalculateRaceTimes() {
         if (race->_raceType == RaceType::Checkpoints) {
           knockedOut = true;
           race->KnockoutRacer(this);
-        } else if (race->_raceType == RaceType::Drift && !knockedOut && !finishedRace) {
+        } else if (race->_raceType == RaceType::Drift) {
           FinishRace();
         }
       }
@@ -293,8 +293,7 @@ void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
     ghost->UseCachedValues();
   }
   race->CreateGhostVehicle(gameObject());
-  // The ghost copy may have replaced this racer's component list order; look it up again.
-  if (GhostVehicle* own = GetComponent<GhostVehicle>()) own->ClearValues();
+  ghost->ClearValues();
 }
 
 void Statistics::OnTriggerEnter(Collider* other) {

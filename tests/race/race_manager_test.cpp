@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "ai/progress_tracker.h"
 #include "data/player_data.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -208,6 +210,42 @@ TEST_F(RaceManagerTest, TimeTrialTurnsMusicBeforeTheCountdownIntoAfterIt) {
   EXPECT_LT(Vector3::Distance(player->transform()->position(), s.timeTrialStart->position()),
             0.01f);
   EXPECT_TRUE(player->infiniteLaps);
+}
+
+TEST_F(RaceManagerTest, RaceDistanceIsTheLoopLengthAndNodesFaceTheNext) {
+  RaceScene& s = MakeScene();
+  s.UseVehicles(10, {10});
+  s.Begin();
+  StepFrames(1);
+  // Twelve waypoints on a circle of radius 60: the polygon's perimeter.
+  EXPECT_NEAR(s.race->raceDistance, 12 * 2 * 60 * std::sin(Mathf::PI / 12), 1e-2f);
+  for (int k = 0; k < 12; ++k) {
+    Transform* node = s.route->GetChild(k);
+    Transform* next = s.route->GetChild((k + 1) % 12);
+    EXPECT_GT(Vector3::Dot(node->forward(), (next->position() - node->position()).normalized()),
+              0.9999f)
+        << k;
+  }
+}
+
+TEST_F(RaceManagerTest, ARouteOfOneWaypointGivesNoDistanceAndNothingBreaks) {
+  RaceScene::Options options;
+  options.nodes = 1;
+  RaceScene& s = MakeScene(options);
+  s.UseVehicles(10, {10});
+  s.race->countdownDelay = 0;
+  s.Begin();
+  RunSeconds(5);
+  EXPECT_TRUE(log.Contains("WaypointCircuit on Route: a route needs at least 2 waypoints, found 1",
+                           LogLevel::Error));
+  EXPECT_EQ(s.race->raceDistance, 0);
+  EXPECT_TRUE(s.race->raceStarted);
+  for (Statistics* racer : RaceScene::Racers()) {
+    auto* tracker = racer->GetComponent<ProgressTracker>();
+    EXPECT_EQ(tracker->raceCompletion, 0) << "no loop length to measure against";
+    EXPECT_EQ(racer->target->position(), s.route->GetChild(0)->position())
+        << "lookups answer with the one waypoint";
+  }
 }
 
 TEST_F(RaceManagerTest, OrderSpawningUsesEachTemplateOnceSkippingThePlayerSlot) {
