@@ -8,7 +8,7 @@
 
 #include "ai/ai_types.h"
 #include "ai/waypoint_circuit.h"
-#include "data/data_types.h"
+#include "main/game_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
@@ -19,11 +19,8 @@
 #include "platform/core/scene_manager.h"
 #include "platform/store/store.h"
 #include "race/race_manager.h"
-#include "race/race_types.h"
 #include "support/alloc_counter.h"
 #include "vehicle/vehicle_controller.h"
-#include "vehicle/vehicle_types.h"
-#include "world/world_types.h"
 
 namespace apex {
 namespace {
@@ -66,10 +63,7 @@ void SetUpContent() {
   Runtime::Get().Reset();
   EngineSetup::RegisterEngineTypes();
   RegisterAiTypes();
-  RegisterRaceTypes();
-  RegisterDataTypes();
-  RegisterWorldTypes();
-  RegisterVehicleTypes();
+  RegisterGameTypes();
   Content::SetUserRoot("");
   Content::SetBundledRoot(APEX_BENCH_CONTENT_DIR);
   Content::Clear();

@@ -9,7 +9,7 @@
 
 #include "ai/ai_types.h"
 #include "ai/waypoint_circuit.h"
-#include "data/data_types.h"
+#include "main/game_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
@@ -19,15 +19,12 @@
 #include "platform/render/particle_system.h"
 #include "platform/store/store.h"
 #include "race/race_manager.h"
-#include "race/race_types.h"
 #include "race/statistics.h"
 #include "route_driver.h"
 #include "vehicle/skidmark.h"
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_math.h"
-#include "vehicle/vehicle_types.h"
 #include "vehicle_rig.h"
-#include "world/world_types.h"
 
 namespace apex {
 namespace {
@@ -51,10 +48,7 @@ class HandlingTest : public testing::VehicleTest {
     VehicleTest::SetUp();
     EngineSetup::RegisterEngineTypes();
     RegisterAiTypes();
-    RegisterRaceTypes();
-    RegisterDataTypes();
-    RegisterWorldTypes();
-    RegisterVehicleTypes();
+    RegisterGameTypes();
     Content::SetUserRoot("");
     Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
     Content::Clear();
@@ -98,6 +92,25 @@ TEST_F(HandlingTest, PlayerVersionsAreTaggedTemplatesOfTheSameVehicles) {
   }
 }
 
+TEST_F(HandlingTest, EngineLoopRunsAndNitroWaitsAfterSetup) {
+  for (const BundledVehicle& spec : kVehicles) {
+    SCOPED_TRACE(spec.templatePath);
+    VehicleController* v = Spawn(spec.templatePath, {0, 50, 0}, Vector3::forward());
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->engineAudioSource.get(), nullptr);
+    ASSERT_NE(v->engineSound, nullptr);
+    EXPECT_EQ(v->engineAudioSource->clip, v->engineSound);
+    EXPECT_TRUE(v->engineAudioSource->isPlaying());
+    EXPECT_TRUE(v->engineAudioSource->loop);
+    ASSERT_NE(v->nitroAudioSource.get(), nullptr);
+    EXPECT_EQ(v->nitroAudioSource->clip, v->nitroSound);
+    EXPECT_FALSE(v->nitroAudioSource->isPlaying());
+    EXPECT_EQ(v->crashSounds.size(), 3u);
+    EXPECT_FALSE(v->brakelightGroup->activeSelf());
+    EXPECT_TRUE(v->nitroGroup->activeSelf());
+  }
+}
+
 TEST_F(HandlingTest, SurfaceTableTemplateResolvesItsMaterialsAndParticles) {
   SceneObject* surfaces = Resources::LoadTemplate("templates/world/surfaces");
   ASSERT_NE(surfaces, nullptr);
@@ -115,6 +128,7 @@ TEST_F(HandlingTest, SurfaceTableTemplateResolvesItsMaterialsAndParticles) {
     EXPECT_EQ(entry.surfaceType == SurfaceManager::SurfaceType::OffRoad,
               entry.surfaceName != "Asphalt");
   }
+  EXPECT_NE(table->physicMaterialSurface[0].skidSound, nullptr);
   for (const auto& entry : table->terrainSurfaceTypes) {
     EXPECT_FALSE(entry.texture.empty());
     EXPECT_FALSE(entry.allowSkidmark);
