@@ -1,0 +1,23 @@
+// Registers the race HUD component types and the HUD methods buttons can be bound to.
+#include "hud/hud_types.h"
+
+#include "hud/framerate_counter.h"
+#include "hud/race_ui.h"
+#include "platform/core/type_info.h"
+#include "platform/ui/ui_methods.h"
+#include "platform/ui/ui_types.h"
+
+namespace apex {
+
+void RegisterHudTypes() {
+  RegisterUiTypes();
+  TypeRegistry::Register<RaceUI>();
+  TypeRegistry::Register<FramerateCounter>();
+  UIMethods::Register<RaceUI>("StartCountDown", &RaceUI::StartCountDown);
+  UIMethods::Register<RaceUI>("PauseResume", &RaceUI::PauseResume);
+  UIMethods::Register<RaceUI>("Restart", &RaceUI::Restart);
+  UIMethods::Register<RaceUI>("Exit", &RaceUI::Exit);
+  UIMethods::Register<RaceUI>("SetFinishedText", &RaceUI::SetFinishedText);
+}
+
+}  // namespace apex
