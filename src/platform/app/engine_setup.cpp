@@ -12,6 +12,7 @@
 #include "platform/physics/physics_material.h"
 #include "platform/physics/register_physics_types.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_primitives.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/render_types.h"
 #include "platform/render/texture2d.h"
@@ -61,6 +62,13 @@ void EngineSetup::RegisterEngineTypes() {
         auto material = Material::LoadJson(json, file, LoadTexture);
         if (!material) return Error{material.error()};
         return std::shared_ptr<Asset>(material.value());
+      });
+  AssetLoaders::Register(
+      Mesh::kAssetType, ".mesh.json",
+      [](const Json& json, const std::string& file) -> Result<std::shared_ptr<Asset>> {
+        auto mesh = MeshPrimitives::LoadJson(json, file);
+        if (!mesh) return Error{mesh.error()};
+        return std::shared_ptr<Asset>(mesh.value());
       });
   AssetLoaders::RegisterFile(Texture2D::kAssetType, ".png",
                              [](const std::string& file) -> Result<std::shared_ptr<Asset>> {
