@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/ai_types.h"
+#include "ai/opponent_control.h"
 #include "ai/waypoint_circuit.h"
 #include "main/game_types.h"
 #include "platform/app/engine_setup.h"
@@ -98,6 +99,7 @@ void BM_PhysicsTickRaceField(benchmark::State& state) {
     }
     SceneObject* racer =
         Object::Instantiate(original, position, Quaternion::LookRotation(p.direction));
+    if (auto* opponent = racer->GetComponent<OpponentControl>()) opponent->SetEnabled(false);
     auto* rider = racer->AddComponent<BenchRider>();
     rider->circuit = route;
     rider->progress = at;

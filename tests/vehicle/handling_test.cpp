@@ -8,7 +8,10 @@
 #include <string>
 
 #include "ai/ai_types.h"
+#include "ai/opponent_control.h"
 #include "ai/waypoint_circuit.h"
+#include "camera/child_camera_position.h"
+#include "input/player_control.h"
 #include "main/game_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
@@ -69,6 +72,8 @@ class HandlingTest : public testing::VehicleTest {
     EXPECT_NE(original, nullptr) << path;
     if (!original) return nullptr;
     SceneObject* copy = Object::Instantiate(original, position, Quaternion::LookRotation(forward));
+    // The tests drive the vehicles themselves.
+    if (auto* opponent = copy->GetComponent<OpponentControl>()) opponent->SetEnabled(false);
     auto* vehicle = copy->GetComponent<VehicleController>();
     EXPECT_NE(vehicle, nullptr) << path;
     return vehicle;
@@ -89,6 +94,15 @@ TEST_F(HandlingTest, PlayerVersionsAreTaggedTemplatesOfTheSameVehicles) {
     EXPECT_NE(player->GetComponent<VehicleController>(), nullptr);
     EXPECT_NE(player->GetComponent<Statistics>(), nullptr);
     EXPECT_FALSE(player->GetComponent<Statistics>()->racerDetails.vehicleName.empty());
+    // The player rides it; the opponent driver only takes over when the race hands it over.
+    EXPECT_NE(player->GetComponent<PlayerControl>(), nullptr);
+    ASSERT_NE(player->GetComponent<OpponentControl>(), nullptr);
+    EXPECT_FALSE(player->GetComponent<OpponentControl>()->enabled());
+    SceneObject* opponent = Resources::LoadTemplate(v.templatePath);
+    ASSERT_NE(opponent, nullptr);
+    EXPECT_TRUE(opponent->GetComponent<OpponentControl>()->enabled());
+    EXPECT_EQ(opponent->GetComponent<PlayerControl>(), nullptr);
+    EXPECT_GE(opponent->GetComponentsInChildren<ChildCameraPosition>(true).size(), 2u);
   }
 }
 
