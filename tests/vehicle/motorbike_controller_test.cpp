@@ -63,6 +63,43 @@ TEST_F(MotorbikeTest, SetupBuildsListsGearsAndBody) {
   EXPECT_FLOAT_EQ(bike.speedLimit, 150);
   EXPECT_FLOAT_EQ(bike.topspeedCache, 150);
   EXPECT_FLOAT_EQ(bike.nitroTopSpeed, 170);
+  // This rig has no engine sound source: the frame ticks run on without one.
+  EXPECT_EQ(bike.engineAudioSource.get(), nullptr);
+  Steps(5);
+  EXPECT_EQ(bike.currentGear, 1);
+}
+
+TEST_F(MotorbikeTest, GearsFollowTheSpeedAndTheEnginePitchFollowsTheGears) {
+  MakeGround("Ground", {0, 0, 0}, {2000, 1, 2000}, 0);
+  AudioSource* engine = nullptr;
+  BikeRig rig = MakeBike({0, 0.2f, -900}, [&](BikeRig& r) {
+    r.bike->controllable = true;
+    r.bike->topSpeed = 100;  // gears begin at 0, 16.7, 33.3, 50, 66.7 and 160 MPH
+    SceneObject* audio = SceneObject::Create("Engine");
+    audio->transform()->SetParent(r.root->transform(), false);
+    engine = audio->AddComponent<AudioSource>();
+    r.bike->engineAudioSource = engine;
+    r.bike->engineSound = AudioClip::Create("engine", std::vector<float>(4410, 0.1f), 1, 44100);
+  });
+  Steps(1);
+  EXPECT_TRUE(engine->isPlaying());
+  EXPECT_FLOAT_EQ(engine->spatialBlend, 1);
+  EXPECT_FLOAT_EQ(engine->minDistance, 3);
+  rig.bike->motorInput = 1;
+  int highest = 1;
+  for (int i = 0; i < 600; ++i) {
+    Steps(1);
+    int gear = rig.bike->currentGear;
+    ASSERT_GE(gear, 1);
+    ASSERT_LE(gear, 5);            // the last table entry only bounds the highest gear
+    EXPECT_GE(gear, highest - 1);  // at most one step down per frame
+    highest = std::max(highest, gear);
+  }
+  EXPECT_EQ(highest, 5);
+  EXPECT_FLOAT_EQ(rig.bike->currentSpeed, 100);
+  // In top gear at top speed the pitch settles at speed / gear start + 1 = 100 / 160 + 1.
+  EXPECT_NEAR(engine->pitch, 100.0f / 160 + 1, 0.06f);
+  EXPECT_FLOAT_EQ(engine->volume, 1);  // |throttle| + 0.75, clamped by the source
 }
 
 TEST_F(MotorbikeTest, InputsIgnoredWhileNotControllable) {
