@@ -107,9 +107,9 @@ TEST_F(HandlingTest, PlayerVersionsAreTaggedTemplatesOfTheSameVehicles) {
 }
 
 TEST_F(HandlingTest, EngineLoopRunsAndNitroWaitsAfterSetup) {
-  for (const BundledVehicle& spec : kVehicles) {
-    SCOPED_TRACE(spec.templatePath);
-    VehicleController* v = Spawn(spec.templatePath, {0, 50, 0}, Vector3::forward());
+  for (const BundledVehicle& entry : kVehicles) {
+    SCOPED_TRACE(entry.templatePath);
+    VehicleController* v = Spawn(entry.templatePath, {0, 50, 0}, Vector3::forward());
     ASSERT_NE(v, nullptr);
     ASSERT_NE(v->engineAudioSource.get(), nullptr);
     ASSERT_NE(v->engineSound, nullptr);
@@ -151,11 +151,11 @@ TEST_F(HandlingTest, SurfaceTableTemplateResolvesItsMaterialsAndParticles) {
 }
 
 TEST_F(HandlingTest, FlatGroundAccelerationBrakingAndFullLockTurn) {
-  for (const BundledVehicle& spec : kVehicles) {
-    SCOPED_TRACE(spec.templatePath);
+  for (const BundledVehicle& entry : kVehicles) {
+    SCOPED_TRACE(entry.templatePath);
     Runtime::Get().Reset();
     testing::MakeGround("Ground", {0, 0, 0}, {4000, 1, 4000}, 0, testing::MakeMaterial("Asphalt"));
-    VehicleController* v = Spawn(spec.templatePath, {0, 0.05f, -1900}, Vector3::forward());
+    VehicleController* v = Spawn(entry.templatePath, {0, 0.05f, -1900}, Vector3::forward());
     ASSERT_NE(v, nullptr);
     Seconds(1);
     float top = v->topSpeed;
@@ -171,7 +171,7 @@ TEST_F(HandlingTest, FlatGroundAccelerationBrakingAndFullLockTurn) {
       if (v->currentSpeed >= 0.9f * top) to90 = t;
       minUp = std::min(minUp, Uprightness(*v));
     }
-    std::printf("%s: 0-100 km/h %.2f s, 90%% of top %.2f s\n", spec.templatePath, to100, to90);
+    std::printf("%s: 0-100 km/h %.2f s, 90%% of top %.2f s\n", entry.templatePath, to100, to90);
     EXPECT_GT(to100, 0);
     EXPECT_LT(to100, 9);
     EXPECT_GT(to90, 0);
@@ -221,8 +221,8 @@ TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
   };
   for (auto [track, hasLongStraight] :
        {Track{"Coastline", true}, {"Ridge", true}, {"Dustbowl", false}}) {
-    for (const BundledVehicle& spec : kVehicles) {
-      SCOPED_TRACE(std::string(track) + " " + spec.templatePath);
+    for (const BundledVehicle& entry : kVehicles) {
+      SCOPED_TRACE(std::string(track) + " " + entry.templatePath);
       SceneManager::LoadScene(track);
       Steps(2);
       ASSERT_EQ(Runtime::Get().activeScene().name(), track) << [&] {
@@ -237,11 +237,11 @@ TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
       float length = route->distances.back();
       WaypointCircuit::RoutePoint start = route->GetRoutePoint(0);
       VehicleController* v =
-          Spawn(spec.templatePath, start.position + Vector3(0, 0.3f, 0), start.direction);
+          Spawn(entry.templatePath, start.position + Vector3(0, 0.3f, 0), start.direction);
       ASSERT_NE(v, nullptr);
       auto* driver = v->gameObject()->AddComponent<testing::RouteDriver>();
       driver->circuit = route;
-      driver->cornerGrip = spec.cornerGrip;
+      driver->cornerGrip = entry.cornerGrip;
       float t = 0;
       while (driver->travelled < length && t < 300) {
         Steps(50);
@@ -250,7 +250,7 @@ TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
       std::printf(
           "%s %s: lap %.0f/%.0f m in %.0f s, top %.0f of %.0f, upright %.2f, offset %.1f, "
           "airborne steps %d\n",
-          track, spec.templatePath, driver->travelled, length, t, driver->maxDisplaySpeed,
+          track, entry.templatePath, driver->travelled, length, t, driver->maxDisplaySpeed,
           v->topSpeed, driver->minUprightness, driver->maxOffset, driver->airborneSteps);
       EXPECT_GE(driver->travelled, length);
       EXPECT_GT(driver->minUprightness, 0.8f);
