@@ -7,6 +7,7 @@
 #include "ai/ai_types.h"
 #include "ai/waypoint_circuit.h"
 #include "data/data_types.h"
+#include "main/game_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
@@ -37,11 +38,7 @@ class TrackScenesTest : public testing::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     EngineSetup::RegisterEngineTypes();
-    RegisterAiTypes();
-    RegisterRaceTypes();
-    RegisterDataTypes();
-    RegisterVehicleTypes();
-    RegisterWorldTypes();
+    RegisterGameTypes();
     Content::SetUserRoot("");
     Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
     Content::Clear();
