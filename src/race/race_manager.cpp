@@ -491,6 +491,7 @@ std::string RaceManager::FormatTime(float time) {
 
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
   if (!raceStarted || !racer || !node) return;
+  if (auto* stats = racer->GetComponent<Statistics>()) ++stats->respawnCount;
   // A newer respawn takes over the racer's collision-free time from an older one.
   for (auto it = _respawns.begin(); it != _respawns.end();) {
     if (it->racer.get() == racer || !it->racer) {

@@ -52,6 +52,9 @@ class Statistics : public Component {
   bool passedAllNodes = false;              ///< the lap may be counted at the finish line
   bool infiniteLaps = false;                ///< laps never finish the race (TimeTrial)
   float speedRecord = 0;  ///< sum of the speeds measured at speed traps, display units
+  /// Respawns the race carried out for this racer (automatic or asked for), for race quality
+  /// measurements; not a content setting, so it is not reflected.
+  int respawnCount = 0;
 
   static void Reflect(TypeBuilder<Statistics>& t);
 
