@@ -3,6 +3,8 @@
 #include "main/headless_race.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -11,15 +13,19 @@
 #include "platform/app/headless_runner.h"
 #include "platform/content/content.h"
 #include "platform/core/component.h"
+#include "platform/core/mathf.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
+#include "world/track_geometry.h"
+#include "world/track_layout.h"
 
 namespace apex {
 namespace {
@@ -30,8 +36,7 @@ constexpr const char* kDifficulties[] = {"Custom", "Easy", "Medium", "Hard"};
 
 template <size_t N>
 bool OneOf(const std::string& value, const char* const (&names)[N]) {
-  return std::any_of(std::begin(names), std::end(names),
-                     [&](const char* n) { return value == n; });
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return value == n; });
 }
 
 template <size_t N>
@@ -54,6 +59,7 @@ bool SceneHasRaceManager(const Json& node) {
 }
 
 struct RacerResult {
+  const Statistics* stats = nullptr;
   int position = 0;
   std::string racer, vehicle;
   bool player = false;
@@ -68,6 +74,7 @@ std::vector<RacerResult> CollectResults() {
   std::vector<RacerResult> rows;
   for (Statistics* s : Object::FindObjectsOfType<Statistics>()) {
     RacerResult r;
+    r.stats = s;
     r.position = s->rank;
     r.racer = s->racerDetails.racerName;
     r.vehicle = s->racerDetails.vehicleName;
@@ -176,7 +183,62 @@ std::string HeadlessRace::ListText() {
   return out;
 }
 
-int HeadlessRace::Run(const HeadlessRaceOptions& o) {
+namespace {
+
+/// The racers watched frame by frame, collected once when the race starts so the watching
+/// itself allocates nothing per frame.
+struct RacerWatch {
+  Ref<Statistics> stats;
+  Ref<Rigidbody> body;
+  int seenLap = 0;
+  int respawnsAtStart = 0;
+  float still = 0;  ///< the current run of standing still, simulated seconds
+  HeadlessRacerReport report;
+};
+
+bool Done(const Statistics& s) { return s.finishedRace || s.knockedOut; }
+
+/// Grid slots behind the last one: the track's own two-abreast layout continued back along the
+/// route when a TrackLayout made the grid, otherwise each new slot a row behind the one two
+/// places before it.
+void AppendGridSlots(Transform* grid, int extra) {
+  if (!grid || extra <= 0) return;
+  Scene& scene = *grid->gameObject()->scene();
+  TrackLayout* layout = nullptr;
+  for (TrackLayout* l : Object::FindObjectsOfType<TrackLayout>())
+    if (l->grid.get() == grid) layout = l;
+  WaypointCircuit* route = layout ? layout->GetComponent<WaypointCircuit>() : nullptr;
+  int existing = grid->childCount();
+  for (int k = existing; k < existing + extra; ++k) {
+    SceneObject* slot = SceneObject::CreateIn(scene, "Slot " + std::to_string(k + 1), grid, true);
+    Transform* t = slot->transform();
+    if (route && route->Length() > 0) {
+      int row = k / 2, column = k % 2;
+      float d = layout->finishDistance() - layout->gridLineGap -
+                layout->gridRowSpacing * static_cast<float>(row) -
+                layout->gridStagger * static_cast<float>(column);
+      WaypointCircuit::RoutePoint p = route->GetRoutePoint(Mathf::Repeat(d, route->Length()));
+      RouteSample frame = TrackGeometry::MakeSample(p.position, p.direction, d);
+      float lateral = column == 0 ? -layout->gridColumnOffset : layout->gridColumnOffset;
+      t->SetPositionAndRotation(
+          p.position + frame.right * lateral + Vector3::up() * layout->spawnHeight,
+          Quaternion::LookRotation(frame.forward));
+    } else if (k >= 2) {
+      Transform* ahead = grid->GetChild(k - 2);
+      t->SetPositionAndRotation(ahead->position() - ahead->forward() * 8, ahead->rotation());
+    } else if (k == 1) {
+      Transform* beside = grid->GetChild(0);
+      t->SetPositionAndRotation(beside->position() + beside->right() * 5, beside->rotation());
+    }
+  }
+}
+
+}  // namespace
+
+int HeadlessRace::Run(const HeadlessRaceOptions& o) { return Race(o).exitCode; }
+
+HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
+  HeadlessRaceReport report;
   // The store the race pays into: the given file, or one that lives for this run only.
   Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
   Store& store = Store::Main();
@@ -196,11 +258,68 @@ int HeadlessRace::Run(const HeadlessRaceOptions& o) {
   runner.RunFor(1.0f / 60.0f);
   if (Runtime::Get().activeScene().name() != o.track) {
     std::fprintf(stderr, "apex: track '%s' could not be loaded (see the log)\n", o.track.c_str());
-    return kExitBadArguments;
+    report.exitCode = kExitBadArguments;
+    return report;
   }
+  // The racers spawn in the race controller's Start, on the next frame: the grid grows first.
+  if (RaceManager* race = RaceManager::instance; race && o.extraGridSlots > 0)
+    AppendGridSlots(race->spawnpointContainer, o.extraGridSlots);
 
   Ref<Statistics> player;
+  std::vector<RacerWatch> watched;
+  bool watching = false;
+  float raceSeconds = 0;
+  int racersDone = 0;
+  auto started = std::chrono::steady_clock::now();
+  auto observe = [&] {
+    RaceManager* race = RaceManager::instance;
+    if (!race) return;
+    if (race->raceStarted && !watching) {
+      watching = true;
+      for (Statistics* s : Object::FindObjectsOfType<Statistics>()) {
+        RacerWatch& w = watched.emplace_back();
+        w.stats = s;
+        w.body = s->GetComponent<Rigidbody>();
+        w.seenLap = s->lap;
+        w.respawnsAtStart = s->respawnCount;
+        w.report.lapTimes.reserve(static_cast<size_t>(std::max(race->totalLaps, 0)) + 2);
+      }
+    }
+    racersDone = 0;
+    if (watching) raceSeconds += Time::deltaTime;
+    for (RacerWatch& w : watched) {
+      Statistics* s = w.stats.get();
+      if (!s) {
+        ++racersDone;
+        continue;
+      }
+      if (s->lap > w.seenLap) {
+        if (w.seenLap >= 1) w.report.lapTimes.push_back(s->prevLapCounter());
+        w.seenLap = s->lap;
+      }
+      w.report.respawns = s->respawnCount - w.respawnsAtStart;
+      if (Done(*s)) {
+        ++racersDone;
+        w.still = 0;
+        continue;
+      }
+      Rigidbody* body = w.body.get();
+      float speed = body ? body->velocity().magnitude() : 0.0f;
+      w.still = speed < 0.5f ? w.still + Time::deltaTime : 0.0f;
+      w.report.longestStandstill = std::max(w.report.longestStandstill, w.still);
+    }
+    if (watching && o.onFrame) {
+      HeadlessRaceFrame frame;
+      frame.raceStarted = true;
+      frame.raceSeconds = raceSeconds;
+      frame.racers = static_cast<int>(watched.size());
+      frame.racersDone = racersDone;
+      o.onFrame(frame);
+    }
+    if (watching) ++report.raceFrames;
+  };
   auto playerDone = [&] {
+    observe();
     RaceManager* race = RaceManager::instance;
     if (!player) {
       SceneObject* p = SceneObject::FindWithTag("Player");
@@ -212,25 +331,53 @@ int HeadlessRace::Run(const HeadlessRaceOptions& o) {
       }
     }
     if (!race) return true;
-    return race->raceCompleted || (player && player->knockedOut);
+    bool playerEnded = race->raceCompleted || (player && player->knockedOut);
+    if (!o.untilAllFinished) return playerEnded;
+    return playerEnded && watching && racersDone == static_cast<int>(watched.size());
   };
   bool ended = runner.RunUntil(playerDone, kTimeLimitSeconds);
+  report.raceWallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  report.ended = ended;
+  report.simulatedSeconds = static_cast<float>(runner.elapsed());
+  report.raceSeconds = raceSeconds;
   std::vector<RacerResult> rows = CollectResults();
   RaceManager* race = RaceManager::instance;
   if (!race || !player) {
     std::fprintf(stderr, "apex: track '%s' has no race or no player racer (see the log)\n",
                  o.track.c_str());
-    return kExitBadArguments;
+    report.exitCode = kExitBadArguments;
+    return report;
+  }
+  report.laps = race->totalLaps;
+  for (const RacerResult& r : rows) {
+    HeadlessRacerReport line;
+    for (RacerWatch& w : watched)
+      if (w.stats.get() == r.stats) line = std::move(w.report);
+    line.racer = r.racer;
+    line.vehicle = r.vehicle;
+    line.position = r.position;
+    line.player = r.player;
+    line.finished = r.finished;
+    line.knockedOut = r.knockedOut;
+    line.laps = static_cast<int>(line.lapTimes.size());
+    line.bestLapSeconds = r.bestLap;
+    line.totalSeconds = r.total;
+    report.racers.push_back(std::move(line));
   }
   if (!ended) {
+    report.exitCode = kExitUnfinished;
+    if (!o.print) return report;
     std::string running;
     for (const RacerResult& r : rows)
       if (!r.finished && !r.knockedOut) running += (running.empty() ? "" : ", ") + r.racer;
-    std::fprintf(stderr, "apex: the race did not end within %.0f simulated minutes; still running: %s\n",
+    std::fprintf(stderr,
+                 "apex: the race did not end within %.0f simulated minutes; still running: %s\n",
                  static_cast<double>(kTimeLimitSeconds / 60), running.c_str());
-    return kExitUnfinished;
+    return report;
   }
-
+  report.exitCode = kExitOk;
+  if (!o.print) return report;
   bool drift = race->_raceType == RaceManager::RaceType::Drift;
   std::string type = kRaceTypes[static_cast<int>(race->_raceType)];
   int currencyAfter = store.GetInt("Currency");
@@ -244,11 +391,11 @@ int HeadlessRace::Run(const HeadlessRaceOptions& o) {
     doc["simulatedSeconds"] = std::round(runner.elapsed() * 100) / 100;
     Json results = Json::array();
     for (const RacerResult& r : rows) {
-      Json row = {{"position", r.position},       {"racer", r.racer},
-                  {"vehicle", r.vehicle},         {"player", r.player},
+      Json row = {{"position", r.position},         {"racer", r.racer},
+                  {"vehicle", r.vehicle},           {"player", r.player},
                   {"bestLap", TimeText(r.bestLap)}, {"bestLapSeconds", r.bestLap},
                   {"totalTime", TimeText(r.total)}, {"totalSeconds", r.total},
-                  {"finished", r.finished},       {"knockedOut", r.knockedOut}};
+                  {"finished", r.finished},         {"knockedOut", r.knockedOut}};
       if (drift) {
         row["driftPoints"] = r.driftPoints;
         if (r.player) row["medal"] = r.position;
@@ -258,23 +405,23 @@ int HeadlessRace::Run(const HeadlessRaceOptions& o) {
     doc["results"] = results;
     doc["reward"] = currencyAfter - currencyBefore;
     std::printf("%s\n", doc.dump(2).c_str());
-    return kExitOk;
+    return report;
   }
   std::printf("%s: %s, %d laps, %zu racers, seed %llu\n", o.track.c_str(), type.c_str(),
               race->totalLaps, rows.size(), static_cast<unsigned long long>(o.seed));
-  std::printf("%-4s %-16s %-16s %-10s %-10s %s%s\n", "Pos", "Racer", "Vehicle", "Best lap",
-              "Total", "Status", drift ? "  Points  Medal" : "");
+  std::printf("%-4s %-16s %-16s %-10s %-10s %s%s\n", "Pos", "Racer", "Vehicle", "Best lap", "Total",
+              "Status", drift ? "  Points  Medal" : "");
   for (const RacerResult& r : rows) {
     std::string racer = r.racer + (r.player ? " *" : "");
-    std::printf("%-4d %-16s %-16s %-10s %-10s %-11s", r.position, racer.c_str(),
-                r.vehicle.c_str(), TimeText(r.bestLap).c_str(), TimeText(r.total).c_str(),
-                StatusText(r).c_str());
-    if (drift) std::printf(" %7.0f  %s", static_cast<double>(r.driftPoints),
-                           r.player ? std::to_string(r.position).c_str() : "-");
+    std::printf("%-4d %-16s %-16s %-10s %-10s %-11s", r.position, racer.c_str(), r.vehicle.c_str(),
+                TimeText(r.bestLap).c_str(), TimeText(r.total).c_str(), StatusText(r).c_str());
+    if (drift)
+      std::printf(" %7.0f  %s", static_cast<double>(r.driftPoints),
+                  r.player ? std::to_string(r.position).c_str() : "-");
     std::printf("\n");
   }
   std::printf("reward: %d\n", currencyAfter - currencyBefore);
-  return kExitOk;
+  return report;
 }
 
 }  // namespace apex

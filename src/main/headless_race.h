@@ -2,12 +2,21 @@
 // with the player's vehicle ridden by the opponent driver; prints the results.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/app/command_line.h"
 
 namespace apex {
+
+/// The race as seen after one frame, for the in-process frame hook.
+struct HeadlessRaceFrame {
+  bool raceStarted = false;
+  float raceSeconds = 0;  ///< simulated seconds since the racers were released
+  int racers = 0;
+  int racersDone = 0;  ///< racers that finished or are out
+};
 
 /// The options of a headless race, read and checked from the command line.
 struct HeadlessRaceOptions {
@@ -21,7 +30,46 @@ struct HeadlessRaceOptions {
   uint64_t seed = 1;
   bool realtime = false;
   bool json = false;
-  std::string savePath;    ///< "" pays rewards into a store that lives for this run only
+  std::string savePath;  ///< "" pays rewards into a store that lives for this run only
+
+  // In-process settings for tests and benchmarks; the command line leaves them as they are.
+  bool print = true;  ///< print the results, or who was still running, as the program does
+  /// Run on after the player's race ends until every racer has finished or is out.
+  bool untilAllFinished = false;
+  /// Grid slots appended behind the last one before the racers spawn, continuing the track's
+  /// two-abreast grid along the route, for fields larger than the track's own grid.
+  int extraGridSlots = 0;
+  /// Called after every frame from the first race frame on, with what the race looks like.
+  std::function<void(const HeadlessRaceFrame&)> onFrame;
+};
+
+/// What one racer did, observed every frame of a headless race.
+struct HeadlessRacerReport {
+  std::string racer, vehicle;
+  int position = 0;  ///< standings position from 1; 0 when never ranked
+  bool player = false;
+  bool finished = false;  ///< finished the race and not knocked out
+  bool knockedOut = false;
+  int laps = 0;                 ///< laps completed
+  std::vector<float> lapTimes;  ///< seconds of each completed lap, first lap first
+  float bestLapSeconds = 0;
+  float totalSeconds = 0;
+  int respawns = 0;  ///< respawns the race carried out for this racer
+  /// Longest run of simulated seconds at a speed below 0.5 units/s after the start while the
+  /// racer was still racing.
+  float longestStandstill = 0;
+};
+
+/// The outcome of a headless race run in-process.
+struct HeadlessRaceReport {
+  int exitCode = 0;
+  bool ended = false;  ///< the race reached its end before the time limit
+  int laps = 0;
+  float simulatedSeconds = 0;  ///< from the scene load on
+  float raceSeconds = 0;       ///< from the racers' release to the end of the run
+  double raceWallSeconds = 0;  ///< wall-clock seconds of the frames from the first race frame on
+  int raceFrames = 0;          ///< frames from the first race frame on
+  std::vector<HeadlessRacerReport> racers;  ///< standings order
 };
 
 class HeadlessRace {
@@ -38,6 +86,8 @@ class HeadlessRace {
   static Result<HeadlessRaceOptions> ReadOptions(const CommandLine& cl);
   /// Runs the race and prints the results to stdout; returns the exit code.
   static int Run(const HeadlessRaceOptions& options);
+  /// Runs the race as Run does and reports what every racer did.
+  static HeadlessRaceReport Race(const HeadlessRaceOptions& options);
 
   /// Track scenes (scenes with a race controller) and player vehicles of the content folders.
   static std::vector<std::string> Tracks();
