@@ -136,6 +136,8 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& t) {
       .Field("fadeOnExit", &RaceUI::fadeOnExit)
       .Field("menuScene", &RaceUI::menuScene)
       .Field("raceInfos", &RaceUI::raceInfos);
+  // After the race's own frame work, so the read-outs show this frame's times and places.
+  t.Order(ExecutionOrder::kDefault + 10);
 }
 
 Statistics* RaceUI::playerStatistics() const { return player; }
@@ -145,6 +147,10 @@ void RaceUI::Awake() { instance = this; }
 void RaceUI::OnEnable() {
   if (_initialized) return;
   _initialized = true;
+  // The nitro level and the replay progress are shown by fill amount, which only a filled image
+  // draws (content files cannot name an image's kind: "type" names the component there).
+  for (UIImage* bar : {vehicleUI.nitroBar.get(), progressBar.get()})
+    if (bar) bar->type = UIImageType::Filled;
   if (fadeOnStart && screenFade) StartRoutine(ScreenFadeOut(fadeSpeed));
   ClearUI();
   ConfigureUiBasedOnRaceType();

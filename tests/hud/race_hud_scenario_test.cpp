@@ -1,0 +1,145 @@
+// Headless races with the bundled HUD: the starting grid and its start button, the countdown, the
+// live standings, the finish display, the results as racers come in, and the fail panel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hud/hud_fixture.h"
+#include "hud/hud_types.h"
+#include "hud/race_ui.h"
+#include "platform/content/resources.h"
+#include "platform/ui/ui_button.h"
+
+namespace apex {
+namespace {
+
+class RaceHudScenarioTest : public testing::HudTest {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    RegisterHudTypes();
+  }
+  /// The scene's race with the player starting from slot 1 and the opponents in list order.
+  testing::RaceScene& Setup(RaceType type, float playerSpeed, const std::vector<float>& others) {
+    testing::RaceScene& s = MakeScene();
+    s.UseVehicles(playerSpeed, others);
+    s.race->_raceType = type;
+    s.race->totalRacers = static_cast<int>(others.size()) + 1;
+    s.race->_playerSpawnPosition = RaceManager::PlayerSpawnPosition::Selected;
+    s.race->playerStartRank = 1;
+    s.race->_aiSpawnType = RaceManager::AISpawnType::Order;
+    return s;
+  }
+  /// Starts the race scene with the HUD, woken after the race controller as in a loaded scene.
+  void Begin(testing::RaceScene& s) {
+    s.Begin();
+    SceneObject* source = Resources::LoadTemplate("templates/hud/race_hud");
+    ASSERT_NE(source, nullptr);
+    root = Object::Instantiate(source);
+    hud = root->GetComponent<RaceUI>();
+  }
+  UIButton* Button(const std::string& path) const {
+    Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject()->GetComponent<UIButton>() : nullptr;
+  }
+  /// Visible objects directly under the race panel.
+  std::vector<std::string> RacePanelShows() const {
+    std::vector<std::string> names;
+    for (Transform* child : hud->racePanel->transform()->children())
+      if (child->gameObject()->activeSelf()) names.push_back(child->gameObject()->name);
+    return names;
+  }
+  SceneObject* root = nullptr;
+};
+
+TEST_F(RaceHudScenarioTest, ACircuitRaceFromTheGridToTheResults) {
+  testing::RaceScene& s = Setup(RaceType::Circuit, 19, {20, 17});
+  s.race->totalLaps = 2;
+  s.race->showStartingGrid = true;
+  s.race->raceRewards = {{1000, "", ""}, {500, "", ""}, {250, "", ""}};
+  Begin(s);
+  StepFrames(10);
+
+  // The grid waits for its button; its rows name the racers in grid order.
+  EXPECT_TRUE(hud->startingGridPanel->activeSelf());
+  EXPECT_FALSE(hud->racePanel->activeSelf());
+  for (size_t i = 0; i < 3; ++i) {
+    Statistics* racer = s.ranks->racerRanks[i].racer->GetComponent<Statistics>();
+    EXPECT_EQ(hud->startingGrid[i].name->text, racer->racerDetails.racerName);
+    EXPECT_EQ(hud->startingGrid[i].position->text, std::to_string(racer->rank));
+  }
+  EXPECT_EQ(hud->startingGrid[3].name->text, "");
+
+  ASSERT_TRUE(Button("StartingGridPanel/StartButton")->Click());
+  EXPECT_TRUE(hud->racePanel->activeSelf());
+  EXPECT_TRUE(hud->mobilepanel->activeSelf());
+  std::vector<std::string> countdown;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const std::string& now = hud->racingUI.countdown->text;
+        if (countdown.empty() || countdown.back() != now) countdown.push_back(now);
+        return s.race->raceStarted;
+      },
+      10));
+  RunSeconds(1.5f);
+  countdown.push_back(hud->racingUI.countdown->text);
+  EXPECT_EQ(countdown, (std::vector<std::string>{"", "3", "2", "1", "GO!", ""}));
+
+  // Racing: three standing rows, the player's in green, and the read-outs.
+  Statistics* player = testing::RaceScene::Player();
+  RunSeconds(2);
+  const auto& rows = hud->racingUI.inRaceStandings;
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].position->transform()->parent()->gameObject()->activeSelf(), i < 3) << i;
+  int greenRows = 0;
+  for (size_t i = 0; i < 3; ++i)
+    if (rows[i].name->color == Color::green()) {
+      ++greenRows;
+      EXPECT_EQ(rows[i].name->text, player->racerDetails.racerName);
+    }
+  EXPECT_EQ(greenRows, 1);
+  EXPECT_EQ(hud->racingUI.rank->text, "Pos " + std::to_string(player->rank) + "/3");
+  EXPECT_EQ(hud->racingUI.lap->text, "Lap 1/2");
+  EXPECT_EQ(hud->racingUI.currentLapTime->text, "Current " + player->currentLapTime);
+
+  // The player's finish: the race panel is down to the finished text and the banner.
+  ASSERT_TRUE(RunUntil([&] { return s.race->raceCompleted; }, 90));
+  StepFrames(1);
+  EXPECT_EQ(RacePanelShows(), (std::vector<std::string>{"FinishedText", "FinishImage"}));
+  EXPECT_EQ(player->rank, 2);
+  EXPECT_EQ(hud->rewardTexts.rewardCurrency->text, "You won : 500 Cr");
+
+  // Three seconds later the results; the slowest racer is still out there.
+  RunSeconds(3.1f);
+  EXPECT_TRUE(hud->raceCompletePanel->activeSelf());
+  EXPECT_FALSE(hud->racePanel->activeSelf());
+  EXPECT_EQ(hud->raceResults[1].name->text, player->racerDetails.racerName);
+  EXPECT_EQ(hud->raceResults[1].totalTime->text, player->totalRaceTime);
+  EXPECT_EQ(hud->raceResults[2].totalTime->text, "Running...");
+  Statistics* last = s.ranks->racerRanks[2].racer->GetComponent<Statistics>();
+  ASSERT_TRUE(RunUntil([&] { return last->finishedRace; }, 30));
+  StepFrames(1);
+  EXPECT_EQ(hud->raceResults[2].totalTime->text, last->totalRaceTime);
+  EXPECT_NE(hud->raceResults[2].bestLapTime->text, "--:--:--");
+}
+
+TEST_F(RaceHudScenarioTest, TheSlowestPlayerIsKnockedOutOntoTheFailPanel) {
+  testing::RaceScene& s = Setup(RaceType::LapKnockout, 15, {20, 19});
+  Begin(s);
+  ASSERT_TRUE(RunUntil([&] { return s.race->_raceState == RaceState::KnockedOut; }, 60));
+  StepFrames(1);
+  EXPECT_TRUE(hud->failRacePanel->activeSelf());
+  EXPECT_FALSE(hud->racePanel->activeSelf());
+  EXPECT_FALSE(hud->mobilepanel->activeSelf());
+  EXPECT_EQ(hud->failTitle->text, "KNOCKED OUT");
+  EXPECT_EQ(hud->failReason->text, "You were knocked out of the race.");
+
+  ASSERT_TRUE(Button("FailRacePanel/ExitButton")->Click());
+  EXPECT_TRUE(log.Contains("No Menu scene; restarting the race instead"));
+  RunSeconds(1.2f);
+  EXPECT_EQ(loader->loads, (std::vector<std::string>{"Untitled"}));
+}
+
+}  // namespace
+}  // namespace apex
