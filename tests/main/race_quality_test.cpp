@@ -1,0 +1,216 @@
+// Race quality on the bundled tracks, measured through in-process headless races: every racer
+// finishes, few automatic respawns, nobody stands still for long, Hard is faster than Easy; and
+// what the race report itself promises (laps, respawns, extra grid slots, repeatability).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "main/game_types.h"
+#include "main/headless_race.h"
+#include "platform/app/engine_setup.h"
+#include "platform/content/content.h"
+#include "platform/content/content_scene_loader.h"
+#include "platform/core/scene_object.h"
+#include "platform/physics/physics.h"
+#include "race/race_manager.h"
+#include "race/statistics.h"
+#include "support/runtime_fixture.h"
+
+namespace apex {
+namespace {
+
+class RaceQualityTest : public testing::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    EngineSetup::RegisterEngineTypes();
+    RegisterGameTypes();
+    Content::SetUserRoot("");
+    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
+    Content::Clear();
+    Status settings = EngineSetup::LoadSettings();
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    ContentSceneLoader::Install();
+  }
+  void TearDown() override {
+    Content::Clear();
+    Physics::ResetSettings();
+    RuntimeTest::TearDown();
+  }
+
+  /// A 4-racer race run until every racer is done; a fresh runtime for each.
+  HeadlessRaceReport Race(const std::string& track, const std::string& vehicle,
+                          const std::string& difficulty, int laps, uint64_t seed) {
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = track;
+    o.vehicle = vehicle;
+    o.difficulty = difficulty;
+    o.laps = laps;
+    o.opponents = 3;
+    o.seed = seed;
+    o.untilAllFinished = true;
+    o.print = false;
+    return HeadlessRace::Race(o);
+  }
+};
+
+std::string Describe(const HeadlessRaceReport& report) {
+  std::string out;
+  for (const HeadlessRacerReport& r : report.racers) {
+    out += r.racer + " (" + r.vehicle + "): " + (r.finished ? "finished" : "not finished") +
+           ", laps " + std::to_string(r.laps) + ", respawns " + std::to_string(r.respawns) +
+           ", longest standstill " + std::to_string(r.longestStandstill) + " s\n";
+  }
+  return out;
+}
+
+double MeanLap(const std::vector<HeadlessRaceReport>& reports) {
+  double sum = 0;
+  int count = 0;
+  for (const HeadlessRaceReport& report : reports)
+    for (const HeadlessRacerReport& r : report.racers)
+      for (float lap : r.lapTimes) sum += lap, ++count;
+  return count > 0 ? sum / count : 0;
+}
+
+// One seeded race per track with a motorbike and with a car: everyone finishes, nobody stands
+// still for more than 10 s, and automatic respawns stay at 0.2 per racer and race or fewer.
+TEST_F(RaceQualityTest, EveryRacerFinishesOnEveryTrackWithABikeAndACar) {
+  struct Case {
+    const char* track;
+    const char* vehicle;
+  };
+  int racerRaces = 0, respawns = 0;
+  for (Case c :
+       {Case{"Coastline", "RoadBike"}, Case{"Coastline", "Coupe"}, Case{"Ridge", "DirtBike"},
+        Case{"Ridge", "Hatch"}, Case{"Dustbowl", "RoadBike"}, Case{"Dustbowl", "Coupe"}}) {
+    SCOPED_TRACE(std::string(c.track) + " / " + c.vehicle);
+    HeadlessRaceReport report = Race(c.track, c.vehicle, "Medium", 1, 3);
+    ASSERT_EQ(report.exitCode, HeadlessRace::kExitOk) << Describe(report);
+    ASSERT_EQ(report.racers.size(), 4u);
+    EXPECT_TRUE(report.ended);
+    for (const HeadlessRacerReport& r : report.racers) {
+      EXPECT_TRUE(r.finished) << Describe(report);
+      EXPECT_EQ(r.laps, 1) << r.racer;
+      EXPECT_LE(r.longestStandstill, 10.0f) << Describe(report);
+      ++racerRaces;
+      respawns += r.respawns;
+    }
+  }
+  EXPECT_LE(static_cast<double>(respawns) / racerRaces, 0.2) << respawns << " respawns";
+}
+
+// The mean lap of the whole field at Hard is at least 5% below the one at Easy.
+TEST_F(RaceQualityTest, HardOpponentsLapFasterThanEasyOnes) {
+  for (const char* track : {"Coastline", "Ridge"}) {
+    SCOPED_TRACE(track);
+    HeadlessRaceReport easy = Race(track, "Coupe", "Easy", 1, 5);
+    HeadlessRaceReport hard = Race(track, "Coupe", "Hard", 1, 5);
+    ASSERT_EQ(easy.exitCode, HeadlessRace::kExitOk) << Describe(easy);
+    ASSERT_EQ(hard.exitCode, HeadlessRace::kExitOk) << Describe(hard);
+    double easyLap = MeanLap({easy}), hardLap = MeanLap({hard});
+    ASSERT_GT(easyLap, 0);
+    EXPECT_LE(hardLap, 0.95 * easyLap) << "easy " << easyLap << " s, hard " << hardLap << " s";
+  }
+}
+
+// Lap times add up to the race time, a respawn asked for mid-race is counted for that racer
+// alone, and the same seed gives the same report again in the same process.
+TEST_F(RaceQualityTest, ReportCountsLapsAndRespawnsAndRepeatsForTheSameSeed) {
+  auto run = [&](bool respawnPlayer) {
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = "Dustbowl";
+    o.vehicle = "Hatch";
+    o.difficulty = "Hard";
+    o.laps = 2;
+    o.opponents = 3;
+    o.seed = 11;
+    o.print = false;
+    bool asked = false;
+    o.onFrame = [&](const HeadlessRaceFrame& f) {
+      if (!respawnPlayer || asked || f.raceSeconds < 20) return;
+      asked = true;
+      SceneObject* player = SceneObject::FindWithTag("Player");
+      auto* stats = player ? player->GetComponent<Statistics>() : nullptr;
+      if (stats && RaceManager::instance)
+        RaceManager::instance->RespawnRacer(player->transform(), stats->lastPassedNode, 3);
+    };
+    return HeadlessRace::Race(o);
+  };
+  HeadlessRaceReport first = run(false);
+  ASSERT_EQ(first.exitCode, HeadlessRace::kExitOk) << Describe(first);
+  const HeadlessRacerReport* player = nullptr;
+  for (const HeadlessRacerReport& r : first.racers)
+    if (r.player) player = &r;
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->finished);
+  ASSERT_EQ(player->laps, 2);
+  EXPECT_NEAR(player->lapTimes[0] + player->lapTimes[1], player->totalSeconds, 0.05f);
+  EXPECT_FLOAT_EQ(std::min(player->lapTimes[0], player->lapTimes[1]), player->bestLapSeconds);
+  EXPECT_EQ(first.laps, 2);
+  EXPECT_GT(first.raceFrames, 0);
+
+  HeadlessRaceReport again = run(false);
+  ASSERT_EQ(again.racers.size(), first.racers.size());
+  for (size_t i = 0; i < first.racers.size(); ++i) {
+    SCOPED_TRACE(first.racers[i].racer);
+    EXPECT_EQ(again.racers[i].racer, first.racers[i].racer);
+    EXPECT_EQ(again.racers[i].lapTimes, first.racers[i].lapTimes);
+    EXPECT_EQ(again.racers[i].totalSeconds, first.racers[i].totalSeconds);
+    EXPECT_EQ(again.racers[i].longestStandstill, first.racers[i].longestStandstill);
+  }
+
+  HeadlessRaceReport respawned = run(true);
+  ASSERT_EQ(respawned.exitCode, HeadlessRace::kExitOk);
+  for (const HeadlessRacerReport& r : respawned.racers) {
+    SCOPED_TRACE(r.racer);
+    int before = 0;
+    for (const HeadlessRacerReport& f : first.racers)
+      if (f.racer == r.racer) before = f.respawns;
+    EXPECT_EQ(r.respawns, before + (r.player ? 1 : 0));
+  }
+}
+
+// A field larger than the track's grid: the extra slots continue the grid behind the last one,
+// every racer gets a slot of its own on the road, and the race runs with all of them.
+TEST_F(RaceQualityTest, ExtraGridSlotsSeatALargerField) {
+  Runtime::Get().Reset();
+  HeadlessRaceOptions o;
+  o.track = "Dustbowl";
+  o.vehicle = "RoadBike";
+  o.laps = 1;
+  o.opponents = 11;
+  o.extraGridSlots = 4;
+  o.print = false;
+  std::vector<Vector3> grid;
+  o.onFrame = [&](const HeadlessRaceFrame& f) {
+    if (!grid.empty() || !RaceManager::instance) return;
+    EXPECT_EQ(f.racers, 12);
+    for (const Ref<Transform>& slot : RaceManager::instance->spawnpoints)
+      grid.push_back(slot->position());
+  };
+  HeadlessRaceReport report = HeadlessRace::Race(o);
+  ASSERT_EQ(report.exitCode, HeadlessRace::kExitOk);
+  EXPECT_EQ(report.racers.size(), 12u);
+  ASSERT_EQ(grid.size(), 12u);
+  for (size_t k = 2; k < grid.size(); ++k) {
+    SCOPED_TRACE(k);
+    // Rows of two: each slot a row behind the one two places ahead, never on top of another.
+    float behind = Vector3::Distance(grid[k], grid[k - 2]);
+    EXPECT_GT(behind, 4.0f);
+    EXPECT_LT(behind, 12.0f);
+    for (size_t j = 0; j < k; ++j) EXPECT_GT(Vector3::Distance(grid[k], grid[j]), 3.0f);
+  }
+  for (const HeadlessRacerReport& r : report.racers)
+    if (r.player) {
+      EXPECT_TRUE(r.finished);
+    }
+}
+
+}  // namespace
+}  // namespace apex
