@@ -158,8 +158,9 @@ void RaceUI::OnEnable() {
 }
 
 void RaceUI::OnDisable() {
-  // Routines end with the HUD's object; a message that was showing never finishes its fade, so
-  // the next one must not wait for it.
+  // Routines end with the HUD's object: a message that was showing never finishes its fade, so
+  // it is taken off now and the next one does not wait for it.
+  if (_showingRaceInfo) Clear(racingUI.raceInfo);
   _showingRaceInfo = false;
 }
 
@@ -411,10 +412,9 @@ void RaceUI::VehicleGUI() {
 
   VehicleUI& v = vehicleUI;
   auto needleAngle = [&v](float speed) {
-    float t = speed / v.maxNeedleAngle;
-    if (std::isnan(t)) t = 0;  // a zero full scale at speed 0
-    return v.minNeedleAngle +
-           (v.maxNeedleAngle - v.minNeedleAngle) * std::clamp(t * v.rotationMultiplier, 0.0f, 1.0f);
+    float share = speed / v.maxNeedleAngle * v.rotationMultiplier;
+    share = std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f);  // 0 / 0 at a zero scale
+    return v.minNeedleAngle + (v.maxNeedleAngle - v.minNeedleAngle) * share;
   };
   if (count == 0) v.needleRotation = needleAngle(0);
   for (int i = 0; i < count; ++i) {

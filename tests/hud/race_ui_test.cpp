@@ -401,6 +401,15 @@ TEST_F(RaceInfoTest, AnEmptyMessageStillHoldsTheLineForItsTime) {
   EXPECT_EQ(Shown(), "Next");
 }
 
+TEST_F(RaceInfoTest, AMessageCutOffByHidingTheHudDoesNotHoldUpTheNextOne) {
+  hud->ShowRaceInfo("Final Lap!", 5, Color::white());
+  hud->gameObject()->SetActive(false);  // its routines end here
+  hud->gameObject()->SetActive(true);
+  EXPECT_EQ(Shown(), "");
+  hud->ShowRaceInfo("New best time!", 2, Color::white());
+  EXPECT_EQ(Shown(), "New best time!");
+}
+
 TEST_F(RaceInfoTest, WithoutAMessageTextNothingIsQueued) {
   hud->racingUI.raceInfo = nullptr;
   hud->ShowRaceInfo("Final Lap!", 2, Color::white());
