@@ -3,6 +3,7 @@
 
 #include "camera/camera_types.h"
 #include "data/data_types.h"
+#include "hud/hud_types.h"
 #include "input/player_input_types.h"
 #include "platform/car_physics/car_physics_types.h"
 #include "race/race_types.h"
@@ -19,6 +20,7 @@ void RegisterGameTypes() {
   RegisterCarPhysicsTypes();
   RegisterPlayerInputTypes();
   RegisterCameraTypes();
+  RegisterHudTypes();
 }
 
 }  // namespace apex
