@@ -68,11 +68,13 @@ std::string Describe(const HeadlessRaceReport& report) {
   return out;
 }
 
-double MeanLap(const std::vector<HeadlessRaceReport>& reports) {
+/// Mean lap of the opponents: the difficulty is theirs, the player's vehicle keeps its own
+/// driver settings whatever the race's difficulty.
+double MeanOpponentLap(const HeadlessRaceReport& report) {
   double sum = 0;
   int count = 0;
-  for (const HeadlessRaceReport& report : reports)
-    for (const HeadlessRacerReport& r : report.racers)
+  for (const HeadlessRacerReport& r : report.racers)
+    if (!r.player)
       for (float lap : r.lapTimes) sum += lap, ++count;
   return count > 0 ? sum / count : 0;
 }
@@ -104,7 +106,7 @@ TEST_F(RaceQualityTest, EveryRacerFinishesOnEveryTrackWithABikeAndACar) {
   EXPECT_LE(static_cast<double>(respawns) / racerRaces, 0.2) << respawns << " respawns";
 }
 
-// The mean lap of the whole field at Hard is at least 5% below the one at Easy.
+// The opponents' mean lap at Hard is at least 5% below the one at Easy.
 TEST_F(RaceQualityTest, HardOpponentsLapFasterThanEasyOnes) {
   for (const char* track : {"Coastline", "Ridge"}) {
     SCOPED_TRACE(track);
@@ -112,7 +114,7 @@ TEST_F(RaceQualityTest, HardOpponentsLapFasterThanEasyOnes) {
     HeadlessRaceReport hard = Race(track, "Coupe", "Hard", 1, 5);
     ASSERT_EQ(easy.exitCode, HeadlessRace::kExitOk) << Describe(easy);
     ASSERT_EQ(hard.exitCode, HeadlessRace::kExitOk) << Describe(hard);
-    double easyLap = MeanLap({easy}), hardLap = MeanLap({hard});
+    double easyLap = MeanOpponentLap(easy), hardLap = MeanOpponentLap(hard);
     ASSERT_GT(easyLap, 0);
     EXPECT_LE(hardLap, 0.95 * easyLap) << "easy " << easyLap << " s, hard " << hardLap << " s";
   }
