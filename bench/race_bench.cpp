@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ void SetUpContent() {
   Runtime::Get().Reset();
   EngineSetup::RegisterEngineTypes();
   RegisterGameTypes();
-  Content::SetUserRoot("");
+  // APEX_CONTENT_PATH, as for the program: a content change can be measured before it is made.
+  const char* user = std::getenv("APEX_CONTENT_PATH");
+  Content::SetUserRoot(user ? user : "");
   Content::SetBundledRoot(APEX_BENCH_CONTENT_DIR);
   Content::Clear();
   (void)EngineSetup::LoadSettings();
@@ -129,8 +132,8 @@ void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehi
   constexpr int kSeeds = 2;
   int races = 0, racerRaces = 0, finished = 0, respawns = 0;
   float longestStill = 0;
-  double lapSum = 0;
-  int lapCount = 0;
+  double lapSum = 0, opponentLapSum = 0;
+  int lapCount = 0, opponentLapCount = 0;
   for (auto _ : state) {
     for (int seed = 1; seed <= kSeeds; ++seed) {
       SetUpContent();
@@ -153,6 +156,8 @@ void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehi
         for (float lap : r.lapTimes) {
           lapSum += lap;
           ++lapCount;
+          // The difficulty is the opponents' setting; the player's vehicle keeps its own driver.
+          if (!r.player) opponentLapSum += lap, ++opponentLapCount;
         }
       }
       TearDownContent();
@@ -163,6 +168,7 @@ void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehi
   state.counters["respawns_per_racer"] = racerRaces > 0 ? double(respawns) / racerRaces : 0;
   state.counters["longest_still_s"] = longestStill;
   state.counters["mean_lap_s"] = lapCount > 0 ? lapSum / lapCount : 0;
+  state.counters["opponent_lap_s"] = opponentLapCount > 0 ? opponentLapSum / opponentLapCount : 0;
 }
 
 void RegisterQualitySweep() {
