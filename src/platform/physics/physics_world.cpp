@@ -4,6 +4,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,16 +79,48 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
   return (Physics::GetLayerCollisionMask(a->layer) & LayerBit(b->layer)) != 0;
 }
 
+/// The btAdjustInternalEdgeContacts flag that smooths for the face of the triangle the other
+/// shape's centre is in front of, as mesh colliders collide from both sides. Bullet's own two-sided
+/// modes go by the side the raw contact normal points to: a coin toss for a shape sunk deep into a
+/// face (a fast crate into a wall), which then gets pushed on through.
+int EdgeSide(const btCollisionObjectWrapper* triangle, const btCollisionObjectWrapper* other) {
+  const auto* t = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
+  const btVector3* v = t->m_vertices1;
+  btVector3 center = triangle->getWorldTransform().invXform(other->getWorldTransform().getOrigin());
+  // Unnormalised: only the sign counts, and a degenerate triangle has no edge data anyway.
+  btVector3 facing = (v[1] - v[0]).cross(v[2] - v[0]);
+  return facing.dot(center - v[0]) < 0 ? BT_TRIANGLE_CONVEX_BACKFACE_MODE : 0;
+}
+
 /// Per-collider materials: friction and bounciness are the averages of the two colliders'.
+/// A contact on one triangle of a mesh or terrain near an edge it shares with a neighbour gets
+/// the normal the surface has there: the triangle's own on a flat or concave join, at most the
+/// neighbour's across a convex one. Bullet alone gives the normal of the lone triangle's edge,
+/// which throws a body sliding over a flat join up into the air.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                    const btCollisionObjectWrapper* w1, int, int) {
+                    const btCollisionObjectWrapper* w1, int partId1, int index1) {
   const ColliderRec* a = RecOf(w0);
   const ColliderRec* b = RecOf(w1);
   float fa = a ? a->friction : kDefaultFriction, fb = b ? b->friction : kDefaultFriction;
   float ra = a ? a->restitution : 0, rb = b ? b->restitution : 0;
   cp.m_combinedFriction = (fa + fb) * 0.5f;
   cp.m_combinedRestitution = (ra + rb) * 0.5f;
+  // Bullet's convex-against-concave pairs always put the triangle on the second side.
+  if (b && b->edgeInfo && w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, partId1, index1, EdgeSide(w1, w0));
   return true;
+}
+
+/// Bullet keeps these callbacks in globals shared by every world; they read only the records of
+/// the pair they are given, so one setting serves all worlds. Worlds step on the main thread.
+void InstallCallbacks() {
+  static const bool installed = [] {
+    gCompoundChildShapePairCallback = ChildPairAllowed;
+    gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    gContactAddedCallback = OnContactAdded;
+    return true;
+  }();
+  (void)installed;
 }
 
 int DepthOf(const Transform* t) {
@@ -242,9 +276,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
   gravity = Physics::gravity;
   world.setGravity(ToBt(gravity));
   matrixVersion = Physics::collisionMatrixVersion();
-  gCompoundChildShapePairCallback = ChildPairAllowed;
-  gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
-  gContactAddedCallback = OnContactAdded;
+  InstallCallbacks();
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -55,7 +55,6 @@ struct MeshData {
   std::vector<float> vertices;  ///< x, y, z per vertex, the object's scale applied
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> array;
-  std::unique_ptr<btTriangleInfoMap> edgeInfo;
 };
 
 struct ColliderRec {
@@ -64,6 +63,10 @@ struct ColliderRec {
   uint64_t creation = 0;
   ColliderShape type = ColliderShape::Box;
   ShapeKey key;
+  /// Angles between neighbouring triangles of a mesh or terrain shape, read by the contact
+  /// callback to smooth internal edges; null for other shapes. Declared before the shape, which
+  /// points at it, so the shape goes first.
+  std::unique_ptr<btTriangleInfoMap> edgeInfo;
   std::unique_ptr<btCollisionShape> shape;  ///< null when there is nothing to collide with
   MeshData mesh;
   std::vector<float> heights;  ///< terrain samples in metres, kept alive for Bullet

@@ -1,6 +1,7 @@
 // Shapes with the object's scale baked in, so each Bullet shape is in world units.
 #include "platform/physics/shape_builder.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
@@ -22,6 +23,11 @@ namespace {
 
 constexpr float kMinExtent = 1e-4f;  ///< shapes never collapse below this, m
 constexpr float kMargin = 0.04f;     ///< Bullet's collision margin, shrunk for thin shapes
+// Bullet keys its triangle edge data by part << 21 | triangle with parts below 1024, and a height
+// field numbers the triangles of column x as parts 2x and 2x + 1: a mesh (one part) of more
+// triangles, or a height field of more samples a side, would mix up entries.
+constexpr int kMaxEdgeInfoTriangles = 1 << 21;
+constexpr int kMaxEdgeInfoResolution = 513;
 
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -64,7 +70,17 @@ void BuildMesh(ColliderRec& r, const MeshCollider& collider, const Vector3& scal
   r.mesh.array = std::make_unique<btTriangleIndexVertexArray>(
       triangles, r.mesh.indices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(v.size()), r.mesh.vertices.data(), static_cast<int>(3 * sizeof(float)));
-  r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.array.get(), true, true);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.array.get(), true, true);
+  if (triangles <= kMaxEdgeInfoTriangles) {
+    r.edgeInfo = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.get(), r.edgeInfo.get());
+  } else {
+    Debug::LogWarning("MeshCollider on " + collider.name() +
+                      ": edges between triangles are smoothed for up to " +
+                      std::to_string(kMaxEdgeInfoTriangles) + " triangles, not " +
+                      std::to_string(triangles) + "; bodies may catch on them");
+  }
+  r.shape = std::move(shape);
 }
 
 void BuildTerrain(ColliderRec& r, const TerrainCollider& collider) {
@@ -88,6 +104,16 @@ void BuildTerrain(ColliderRec& r, const TerrainCollider& collider) {
   Vector3 size = terrain->size;
   shape->setLocalScaling(btVector3(std::max(size.x, kMinExtent) / static_cast<float>(res - 1), 1,
                                    std::max(size.z, kMinExtent) / static_cast<float>(res - 1)));
+  // After the scaling: the edge data is computed from the scaled triangles.
+  if (res <= kMaxEdgeInfoResolution) {
+    r.edgeInfo = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.get(), r.edgeInfo.get());
+  } else {
+    Debug::LogWarning("TerrainCollider on " + collider.name() +
+                      ": edges between triangles are smoothed up to heightmapResolution " +
+                      std::to_string(kMaxEdgeInfoResolution) + ", not " + std::to_string(res) +
+                      "; bodies may catch on them");
+  }
   r.shape = std::move(shape);
 }
 
@@ -143,6 +169,7 @@ void ShapeBuilder::Build(ColliderRec& r, const Collider& collider) {
   r.key = KeyOf(collider);
   r.type = r.key.type;
   r.shape.reset();
+  r.edgeInfo.reset();
   r.mesh.array.reset();
   r.mesh.vertices.clear();
   r.mesh.indices.clear();
