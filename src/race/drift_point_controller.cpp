@@ -91,8 +91,7 @@ void DriftPointController::SuccessfulDrift() {
   // The best drift is compared as it is stored, multiplier included.
   if (banked > bestDrift) bestDrift = banked;
   ShowStatus("+ " + NumberFormat::N0(banked), Color(0, 1, 0, 1));
-  totalDriftPoints +=
-      static_cast<float>(driftMultiplier) * std::trunc(currentDriftPoints);
+  totalDriftPoints += static_cast<float>(driftMultiplier) * std::trunc(currentDriftPoints);
   driftMultiplier = 1;
   currentDriftPoints = 0;
   currentDriftTime = 0;

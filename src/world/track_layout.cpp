@@ -108,14 +108,14 @@ void TrackLayout::Awake() {
     Debug::LogError("TrackLayout: \"" + name() + "\" lists checkpoints but no checkpointContainer");
   } else {
     int speedTraps = 0, timeCheckpoints = 0;
-    for (const CheckpointSpec& spec : checkpoints) {
-      bool trap = spec.checkpointType == Checkpoint::CheckpointType::Speedtrap;
+    for (const CheckpointSpec& entry : checkpoints) {
+      bool trap = entry.checkpointType == Checkpoint::CheckpointType::Speedtrap;
       std::string label = trap ? "Speed Trap " + std::to_string(++speedTraps)
                                : "Time Checkpoint " + std::to_string(++timeCheckpoints);
-      SceneObject* o = MakeTrigger(checkpointContainer, label, spec.at * _length, triggerDepth);
+      SceneObject* o = MakeTrigger(checkpointContainer, label, entry.at * _length, triggerDepth);
       auto* checkpoint = o->AddComponent<Checkpoint>();
-      checkpoint->checkpointType = spec.checkpointType;
-      checkpoint->timeToAdd = spec.timeToAdd;
+      checkpoint->checkpointType = entry.checkpointType;
+      checkpoint->timeToAdd = entry.timeToAdd;
       o->SetActive(true);
     }
   }
@@ -128,11 +128,11 @@ void TrackLayout::Awake() {
     markerContainer = markers;
   }
   int index = 0;
-  for (const BrakeZoneSpec& spec : brakeZones) {
-    float length = std::max(spec.length, 1.0f);
+  for (const BrakeZoneSpec& entry : brakeZones) {
+    float length = std::max(entry.length, 1.0f);
     SceneObject* o = MakeTrigger(markers, "Brake Zone " + std::to_string(++index),
-                                 spec.at * _length + length * 0.5f, length);
-    o->AddComponent<Brakezone>()->targetSpeed = spec.targetSpeed;
+                                 entry.at * _length + length * 0.5f, length);
+    o->AddComponent<Brakezone>()->targetSpeed = entry.targetSpeed;
     o->SetActive(true);
   }
   index = 0;

@@ -8,15 +8,15 @@
 namespace apex {
 
 void CommandLine::AddFlag(std::string name, std::string help) {
-  _specs.push_back({std::move(name), "", std::move(help)});
+  _options.push_back({std::move(name), "", std::move(help)});
 }
 
 void CommandLine::AddOption(std::string name, std::string valueName, std::string help) {
-  _specs.push_back({std::move(name), std::move(valueName), std::move(help)});
+  _options.push_back({std::move(name), std::move(valueName), std::move(help)});
 }
 
-const CommandLine::Spec* CommandLine::Find(std::string_view name) const {
-  for (const Spec& s : _specs)
+const CommandLine::Option* CommandLine::Find(std::string_view name) const {
+  for (const Option& s : _options)
     if (s.name == name) return &s;
   return nullptr;
 }
@@ -38,10 +38,10 @@ Status CommandLine::Parse(const std::vector<std::string>& args) {
       arg = arg.substr(0, eq);
       hasInline = true;
     }
-    const Spec* spec = Find(arg);
-    if (!spec) return Error{"unknown argument '" + args[i] + "' (see --help)"};
+    const Option* option = Find(arg);
+    if (!option) return Error{"unknown argument '" + args[i] + "' (see --help)"};
     if (_values.count(arg)) return Error{"argument '" + arg + "' is given twice"};
-    if (spec->valueName.empty()) {
+    if (option->valueName.empty()) {
       if (hasInline) return Error{"argument '" + arg + "' takes no value"};
       _values[arg] = "";
       continue;
@@ -51,7 +51,7 @@ Status CommandLine::Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-      return Error{"argument '" + arg + "' needs a value " + spec->valueName};
+      return Error{"argument '" + arg + "' needs a value " + option->valueName};
     _values[arg] = args[++i];
   }
   return {};
@@ -82,14 +82,13 @@ Result<int> CommandLine::GetInt(std::string_view name, int fallback) const {
   int v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" + text +
-                 "'"};
+    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" + text + "'"};
   return v;
 }
 
 std::string CommandLine::Usage(std::string_view program) const {
   std::string out = "usage: " + std::string(program) + " [options]\n\noptions:\n";
-  for (const Spec& s : _specs) {
+  for (const Option& s : _options) {
     std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
     if (left.size() < 28) left.resize(28, ' ');
     out += left + " " + s.help + "\n";

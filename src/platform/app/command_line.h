@@ -23,7 +23,9 @@ class CommandLine {
 
   bool Has(std::string_view name) const;
   /// Sets an option's value as if it had been given (a default chosen by the program).
-  void Set(std::string_view name, std::string value) { _values[std::string(name)] = std::move(value); }
+  void Set(std::string_view name, std::string value) {
+    _values[std::string(name)] = std::move(value);
+  }
   /// The option's value, or `fallback` when it was not given.
   std::string Get(std::string_view name, std::string_view fallback = "") const;
   /// The option as a number; an error names the option and the bad text.
@@ -33,13 +35,13 @@ class CommandLine {
   std::string Usage(std::string_view program) const;
 
  private:
-  struct Spec {
+  struct Option {
     std::string name;
     std::string valueName;  ///< empty for flags
     std::string help;
   };
-  const Spec* Find(std::string_view name) const;
-  std::vector<Spec> _specs;
+  const Option* Find(std::string_view name) const;
+  std::vector<Option> _options;
   std::map<std::string, std::string, std::less<>> _values;
 };
 

@@ -1,4 +1,4 @@
-// Object specs into scene objects: templates copied, components created or overridden, fields
+// Object entries into scene objects: templates copied, components created or overridden, fields
 // applied through reflection and refs resolved by path once every object exists.
 #include "platform/content/object_spec_builder.h"
 
@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 10> kObjectKeys = {
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// The pointer of a spec in messages; a file's root object is "/".
+// The pointer of an entry in messages; a file's root object is "/".
 std::string At(const std::string& path) { return path.empty() ? "/" : path; }
 
 Status Fail(const std::string& path, const std::string& problem) {
@@ -89,9 +89,9 @@ Result<SceneObject*> CopyTemplate(const SceneObject& source, Scene& scene, Trans
   return copy;
 }
 
-Status CheckKeys(const Json& spec, const std::string& path,
+Status CheckKeys(const Json& entry, const std::string& path,
                  std::initializer_list<std::string_view> allowed) {
-  for (auto it = spec.begin(); it != spec.end(); ++it) {
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
     bool known = false;
     for (std::string_view k : allowed) known = known || it.key() == k;
     if (!known) return Error{path + "/" + it.key() + ": unknown field"};
@@ -128,19 +128,19 @@ ObjectSpecBuilder::ObjectSpecBuilder(Scene& scene, RefBase refBase, std::string 
   TransformType();
 }
 
-Result<SceneObject*> ObjectSpecBuilder::Create(const Json& spec, const std::string& path,
+Result<SceneObject*> ObjectSpecBuilder::Create(const Json& entry, const std::string& path,
                                                Transform* parent) {
-  if (!spec.is_object()) return Error{reflection::Mismatch(At(path), "object", spec).error()};
-  for (auto it = spec.begin(); it != spec.end(); ++it) {
+  if (!entry.is_object()) return Error{reflection::Mismatch(At(path), "object", entry).error()};
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
     bool known = false;
     for (std::string_view k : kObjectKeys) known = known || it.key() == k;
     if (!known) return Error{path + "/" + it.key() + ": unknown field"};
   }
 
   SceneObject* object = nullptr;
-  bool fromTemplate = spec.contains("template");
+  bool fromTemplate = entry.contains("template");
   if (fromTemplate) {
-    const Json& name = spec["template"];
+    const Json& name = entry["template"];
     if (!name.is_string())
       return Error{reflection::Mismatch(path + "/template", "string", name).error()};
     auto source = TemplateLibrary::Load(name.get<std::string>());
@@ -149,22 +149,22 @@ Result<SceneObject*> ObjectSpecBuilder::Create(const Json& spec, const std::stri
     if (!copy) return Error{path + "/template: " + copy.error()};
     object = copy.value();
   } else {
-    if (!spec.contains("name")) return Error{Fail(path, "missing field \"name\"").error()};
-    const Json& name = spec["name"];
+    if (!entry.contains("name")) return Error{Fail(path, "missing field \"name\"").error()};
+    const Json& name = entry["name"];
     if (!name.is_string())
       return Error{reflection::Mismatch(path + "/name", "string", name).error()};
     object = SceneObject::CreateIn(_scene, name.get<std::string>(), parent, true);
   }
   if (!parent && !_fileRoot) _fileRoot = object;
 
-  Status s = ApplyObjectKeys(*object, spec, path);
+  Status s = ApplyObjectKeys(*object, entry, path);
   if (!s) return Error{s.error()};
-  if (spec.contains("components")) {
-    s = AddComponents(*object, spec["components"], path + "/components", fromTemplate);
+  if (entry.contains("components")) {
+    s = AddComponents(*object, entry["components"], path + "/components", fromTemplate);
     if (!s) return Error{s.error()};
   }
-  if (spec.contains("children")) {
-    const Json& children = spec["children"];
+  if (entry.contains("children")) {
+    const Json& children = entry["children"];
     if (!children.is_array())
       return Error{reflection::Mismatch(path + "/children", "array", children).error()};
     if (!children.empty() && _depth >= kMaxDepth)
@@ -184,43 +184,43 @@ Result<SceneObject*> ObjectSpecBuilder::Create(const Json& spec, const std::stri
   return object;
 }
 
-Status ObjectSpecBuilder::ApplyObjectKeys(SceneObject& object, const Json& spec,
+Status ObjectSpecBuilder::ApplyObjectKeys(SceneObject& object, const Json& entry,
                                           const std::string& path) {
-  if (spec.contains("name")) {
-    const Json& j = spec["name"];
+  if (entry.contains("name")) {
+    const Json& j = entry["name"];
     if (!j.is_string()) return reflection::Mismatch(path + "/name", "string", j);
     object.name = j.get<std::string>();
   }
-  if (spec.contains("tag")) {
-    const Json& j = spec["tag"];
+  if (entry.contains("tag")) {
+    const Json& j = entry["tag"];
     if (!j.is_string()) return reflection::Mismatch(path + "/tag", "string", j);
     object.tag = j.get<std::string>();
   }
-  if (spec.contains("layer")) {
-    Status s = LoadLayer(object, spec["layer"], path + "/layer");
+  if (entry.contains("layer")) {
+    Status s = LoadLayer(object, entry["layer"], path + "/layer");
     if (!s) return s;
   }
-  if (spec.contains("active")) {
-    const Json& j = spec["active"];
+  if (entry.contains("active")) {
+    const Json& j = entry["active"];
     if (!j.is_boolean()) return reflection::Mismatch(path + "/active", "boolean", j);
     object.SetActive(j.get<bool>());  // the scene does not run: no callbacks
   }
   Transform* t = object.transform();
-  if (spec.contains("position")) {
+  if (entry.contains("position")) {
     Vector3 p = t->localPosition();
-    Status s = FieldTraits<Vector3>::Load(p, spec["position"], *this, path + "/position");
+    Status s = FieldTraits<Vector3>::Load(p, entry["position"], *this, path + "/position");
     if (!s) return s;
     t->SetLocalPosition(p);
   }
-  if (spec.contains("rotation")) {
+  if (entry.contains("rotation")) {
     Quaternion q = t->localRotation();
-    Status s = FieldTraits<Quaternion>::Load(q, spec["rotation"], *this, path + "/rotation");
+    Status s = FieldTraits<Quaternion>::Load(q, entry["rotation"], *this, path + "/rotation");
     if (!s) return s;
     t->SetLocalRotation(q);
   }
-  if (spec.contains("scale")) {
+  if (entry.contains("scale")) {
     Vector3 v = t->localScale();
-    Status s = FieldTraits<Vector3>::Load(v, spec["scale"], *this, path + "/scale");
+    Status s = FieldTraits<Vector3>::Load(v, entry["scale"], *this, path + "/scale");
     if (!s) return s;
     t->SetLocalScale(v);
   }
@@ -261,8 +261,8 @@ Status ObjectSpecBuilder::AddComponents(SceneObject& object, const Json& list,
 
 Status ObjectSpecBuilder::Finish() {
   for (const PendingFields& pending : _fields) {
-    const Json& spec = *pending.spec;
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    const Json& entry = *pending.entry;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (it.key() == "type") continue;
       std::string fieldPath = pending.path + "/" + it.key();
       const TypeInfo* owner = nullptr;
@@ -288,9 +288,9 @@ Status ObjectSpecBuilder::Finish() {
   return {};
 }
 
-void ObjectSpecBuilder::DeferRef(const Json& spec, const std::string& jsonPath,
+void ObjectSpecBuilder::DeferRef(const Json& entry, const std::string& jsonPath,
                                  RefRequest request) {
-  _refs.push_back({spec, jsonPath, std::move(request)});
+  _refs.push_back({entry, jsonPath, std::move(request)});
 }
 
 Result<SceneObject*> ObjectSpecBuilder::FindByPath(const std::string& refPath,
@@ -340,12 +340,12 @@ Result<SceneObject*> ObjectSpecBuilder::FindByPath(const std::string& refPath,
 }
 
 Status ObjectSpecBuilder::Resolve(PendingRef& ref) {
-  const Json& spec = ref.spec;
-  Status keys = CheckKeys(spec, ref.path, {"ref", "template", "component"});
+  const Json& entry = ref.entry;
+  Status keys = CheckKeys(entry, ref.path, {"ref", "template", "component"});
   if (!keys) return keys;
   std::string componentType;
-  if (spec.contains("component")) {
-    const Json& c = spec["component"];
+  if (entry.contains("component")) {
+    const Json& c = entry["component"];
     if (!c.is_string()) return reflection::Mismatch(ref.path + "/component", "string", c);
     componentType = c.get<std::string>();
     if (!componentType.empty() && !TypeRegistry::Find(componentType))
@@ -354,15 +354,15 @@ Status ObjectSpecBuilder::Resolve(PendingRef& ref) {
 
   SceneObject* object = nullptr;
   std::string named;
-  if (spec.contains("ref")) {
-    if (spec.contains("template"))
+  if (entry.contains("ref")) {
+    if (entry.contains("template"))
       return Error{ref.path + ": a ref names either \"ref\" or \"template\", not both"};
-    named = spec["ref"].get<std::string>();
+    named = entry["ref"].get<std::string>();
     auto found = FindByPath(named, ref.path);
     if (!found) return Error{found.error()};
     object = found.value();
   } else {
-    named = spec["template"].get<std::string>();
+    named = entry["template"].get<std::string>();
     if (!_selfPath.empty() && named == _selfPath && _fileRoot) {
       object = _fileRoot;  // a template naming itself: its copies then name themselves
     } else {
@@ -383,14 +383,14 @@ Status ObjectSpecBuilder::Resolve(PendingRef& ref) {
   return {};
 }
 
-Result<std::shared_ptr<Asset>> ObjectSpecBuilder::LoadAsset(const Json& spec,
+Result<std::shared_ptr<Asset>> ObjectSpecBuilder::LoadAsset(const Json& entry,
                                                             std::string_view assetType,
                                                             const std::string& jsonPath) {
-  if (!spec.is_object() || !spec.contains("asset") || !spec["asset"].is_string())
-    return Error{reflection::Mismatch(jsonPath, "{\"asset\": path}", spec).error()};
-  Status keys = CheckKeys(spec, jsonPath, {"asset"});
+  if (!entry.is_object() || !entry.contains("asset") || !entry["asset"].is_string())
+    return Error{reflection::Mismatch(jsonPath, "{\"asset\": path}", entry).error()};
+  Status keys = CheckKeys(entry, jsonPath, {"asset"});
   if (!keys) return Error{keys.error()};
-  auto asset = AssetLoaders::Load(assetType, spec["asset"].get<std::string>());
+  auto asset = AssetLoaders::Load(assetType, entry["asset"].get<std::string>());
   if (!asset) return Error{jsonPath + ": " + asset.error()};
   return asset;
 }

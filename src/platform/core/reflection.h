@@ -37,10 +37,10 @@ struct RefRequest {
 class LoadContext {
  public:
   virtual ~LoadContext() = default;
-  /// Resolves `spec` ({"ref": "/A/B", "component": "Type"}) after every object of the file exists.
-  virtual void DeferRef(const Json& spec, const std::string& jsonPath, RefRequest request) = 0;
-  /// Loads the asset `spec` ({"asset": "audio/engine"}) of the given asset type.
-  virtual Result<std::shared_ptr<Asset>> LoadAsset(const Json& spec, std::string_view assetType,
+  /// Resolves `entry` ({"ref": "/A/B", "component": "Type"}) after every object of the file exists.
+  virtual void DeferRef(const Json& entry, const std::string& jsonPath, RefRequest request) = 0;
+  /// Loads the asset `entry` ({"asset": "audio/engine"}) of the given asset type.
+  virtual Result<std::shared_ptr<Asset>> LoadAsset(const Json& entry, std::string_view assetType,
                                                    const std::string& jsonPath) = 0;
 };
 
