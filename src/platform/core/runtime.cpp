@@ -84,8 +84,12 @@ void Runtime::OnComponentAdded(Component& c) {
 }
 
 void Runtime::ActivateHierarchy(SceneObject& root) {
-  // Every Awake of the newly active objects runs before any of their OnEnables.
-  std::vector<Component*> woken;
+  // Every Awake of the newly active objects runs before any of their OnEnables. The list is a
+  // reused buffer per nesting level (an Awake may activate other objects), so switching an
+  // object on and off every step allocates nothing once warm.
+  if (_activationDepth >= _activationBuffers.size()) _activationBuffers.emplace_back();
+  std::vector<Component*>& woken = _activationBuffers[_activationDepth++];
+  woken.clear();
   root.ForEachInHierarchy(false, [&](SceneObject& o) {
     for (Component* c : o.components()) woken.push_back(c);
     return true;
@@ -97,10 +101,13 @@ void Runtime::ActivateHierarchy(SceneObject& root) {
       c->Awake();
     }
   }
-  for (Component* c : woken) {
+  for (size_t i = 0; i < woken.size(); ++i) {
+    Component* c = woken[i];
     if (c->_enabled && !c->_enabledCalled && !c->_destroying && c->_owner->activeInHierarchy())
       EnableComponent(*c);
   }
+  woken.clear();
+  --_activationDepth;
 }
 
 void Runtime::DeactivateHierarchy(SceneObject& root) {
@@ -214,26 +221,30 @@ void Runtime::Frame(float realDeltaSeconds) {
 
 void Runtime::RunStarts() {
   // Components that a Start enables are started in the same pass, after the current batch.
+  // The batch lists are members, so components left waiting (disabled ones) cost no
+  // allocation frame after frame.
   for (int pass = 0; pass < 8 && !_startQueue.empty(); ++pass) {
-    std::vector<Ref<Component>> batch;
-    batch.swap(_startQueue);
-    std::vector<Component*> ready;
-    for (const Ref<Component>& ref : batch) {
+    _startBatch.clear();
+    _startBatch.swap(_startQueue);
+    _startReady.clear();
+    for (const Ref<Component>& ref : _startBatch) {
       Component* c = ref.get();
       if (!c || c->_started || c->_destroying) continue;
       if (c->isActiveAndEnabled()) {
-        ready.push_back(c);
+        _startReady.push_back(c);
       } else {
         _startQueue.push_back(ref);  // waits until enabled again
       }
     }
-    std::stable_sort(ready.begin(), ready.end(), BehaviourBefore);
-    for (Component* c : ready) {
+    std::stable_sort(_startReady.begin(), _startReady.end(), BehaviourBefore);
+    // Start may enable others (pushed onto _startQueue) but never touches this list.
+    for (size_t i = 0; i < _startReady.size(); ++i) {
+      Component* c = _startReady[i];
       if (c->_started || !c->isActiveAndEnabled()) continue;
       c->_started = true;
       c->Start();
     }
-    if (ready.empty()) break;
+    if (_startReady.empty()) break;
   }
 }
 

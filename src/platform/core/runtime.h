@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,9 +119,14 @@ class Runtime {
   std::shared_ptr<SceneLoader> _loader;
   std::vector<FrameListener*> _listeners;
 
+  /// One per nested activation; a deque, so growing it keeps the outer levels' lists in place.
+  std::deque<std::vector<Component*>> _activationBuffers;
+  size_t _activationDepth = 0;
   std::vector<Component*> _behaviours;     ///< sorted by (execution order, creation)
   std::vector<Component*> _newBehaviours;  ///< added since the last merge
   std::vector<Ref<Component>> _startQueue;
+  std::vector<Ref<Component>> _startBatch;  ///< scratch of RunStarts
+  std::vector<Component*> _startReady;      ///< scratch of RunStarts
   bool _behavioursDirty = false;
 
   std::vector<RoutineEntry> _routines;
