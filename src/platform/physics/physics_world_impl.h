@@ -83,6 +83,10 @@ struct ColliderRec {
   bool trigger = false;
   bool homeless = false;        ///< waiting to be given a body or made static
   uint64_t seenChange = ~0ull;  ///< pose transform's changeCount when last read
+  /// The collider transform's lossy scale, read again only when that transform's changeCount
+  /// (which a parent's change moves too) differs from `scaleSeen`.
+  Vector3 lossyScale;
+  uint64_t scaleSeen = ~0ull;
   float friction = 0.6f, restitution = 0;
   // Scaled dimensions for the exact ray tests of convex shapes.
   Vector3 halfExtents;
@@ -170,6 +174,11 @@ struct PhysicsWorld::Impl {
   Quaternion BodyRotation(const BodyRec& b) const;
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
+  /// Rebuilds the broadphase's tree of resting objects top-down whenever its leaf count changed.
+  void OptimizeStaticTree();
+  /// Runs `query` on every collision object whose broadphase box the segment crosses.
+  void RayTestBroadphase(const btVector3& from, const btVector3& to,
+                         btCollisionWorld::RayResultCallback& query);
 
   /// Installs Bullet's memory hooks before the first Bullet member allocates.
   struct MemoryHooks {
@@ -182,6 +191,9 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
+  /// The broadphase tree walk's stack for ray casts, kept so a ray allocates nothing.
+  btAlignedObjectArray<const btDbvtNode*> rayStack;
+  int staticTreeLeaves = 0;  ///< leaves of the broadphase's static tree when last rebuilt
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
   std::unique_ptr<btOverlapFilterCallback> filter;

@@ -120,9 +120,13 @@ void BuildTerrain(ColliderRec& r, const TerrainCollider& collider) {
 }  // namespace
 
 ShapeKey ShapeBuilder::KeyOf(const Collider& collider) {
+  return KeyOf(collider, collider.transform()->lossyScale());
+}
+
+ShapeKey ShapeBuilder::KeyOf(const Collider& collider, const Vector3& lossyScale) {
   ShapeKey k;
   k.type = collider.shapeType();
-  k.scale = collider.transform()->lossyScale();
+  k.scale = lossyScale;
   switch (k.type) {
     case ColliderShape::Box:
       k.center = collider.center;

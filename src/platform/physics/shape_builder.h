@@ -12,6 +12,8 @@ class ShapeBuilder {
  public:
   /// What the collider's shape depends on now; differs from the record's key after an edit.
   static ShapeKey KeyOf(const Collider& collider);
+  /// The same with the collider transform's lossy scale already at hand.
+  static ShapeKey KeyOf(const Collider& collider, const Vector3& lossyScale);
   /// (Re)builds record.shape, its key and the ray-test dimensions. The shape stays null when
   /// there is nothing to collide with (no mesh or triangles, no terrain).
   static void Build(ColliderRec& record, const Collider& collider);
