@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "platform/core/debug.h"
 #include "platform/core/layers.h"
@@ -40,6 +42,44 @@ Color LookColor(TrackGeometry::PartKind kind, const std::string& surface) {
   if (surface == "Mud") return {0.38f, 0.27f, 0.16f};
   if (surface == "Dirt") return {0.55f, 0.42f, 0.28f};
   return {0.6f, 0.6f, 0.6f};
+}
+
+/// Side of the square cells the track's collision meshes are cut into, world units.
+constexpr float kCollisionTile = 96;
+
+/// The mesh's triangles sorted into square cells by their centre, one mesh of its own per cell,
+/// cells in (z, x) order and triangles in their original order. A ray or a contact query then
+/// walks the small tree of the one or two cells it reaches instead of the whole track's.
+std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::string& name) {
+  struct Tile {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+    std::map<uint32_t, uint32_t> remap;  ///< source vertex → tile vertex
+  };
+  std::map<std::pair<int, int>, Tile> cells;
+  const std::vector<Vector3>& v = mesh.vertices;
+  const auto count = static_cast<uint32_t>(v.size());
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const uint32_t* corner = &mesh.triangles[t];
+    if (corner[0] >= count || corner[1] >= count || corner[2] >= count) continue;
+    Vector3 centre = (v[corner[0]] + v[corner[1]] + v[corner[2]]) / 3.0f;
+    std::pair<int, int> key{static_cast<int>(std::floor(centre.z / kCollisionTile)),
+                            static_cast<int>(std::floor(centre.x / kCollisionTile))};
+    Tile& tile = cells[key];
+    for (int k = 0; k < 3; ++k) {
+      auto [at, added] =
+          tile.remap.try_emplace(corner[k], static_cast<uint32_t>(tile.mesh->vertices.size()));
+      if (added) tile.mesh->vertices.push_back(v[corner[k]]);
+      tile.mesh->triangles.push_back(at->second);
+    }
+  }
+  std::vector<std::shared_ptr<Mesh>> tiles;
+  tiles.reserve(cells.size());
+  for (auto& [key, tile] : cells) {
+    tile.mesh->name = name + " tile " + std::to_string(tiles.size());
+    tile.mesh->MarkChanged();
+    tiles.push_back(std::move(tile.mesh));
+  }
+  return tiles;
 }
 
 }  // namespace
@@ -181,12 +221,24 @@ bool TrackBuilder::Build() {
     look->name = partName;
     look->color = LookColor(part.kind, MaterialName(material));
     object->AddComponent<MeshRenderer>()->SetSharedMaterial(look);
-    // Barriers collide as solid blocks (below); their mesh is only drawn.
+    // Barriers collide as solid blocks (below); their mesh is only drawn. The road, kerbs,
+    // run-offs and embankments collide through tiles of their mesh, children of the drawn object.
     if (part.kind != TrackGeometry::PartKind::Barriers) {
       object->SetLayer(groundLayer);
-      auto* collider = object->AddComponent<MeshCollider>();
-      collider->sharedMesh = part.mesh;
-      collider->sharedMaterial = material;
+      // The ground's few large triangles make a shallow tree as they are.
+      std::vector<std::shared_ptr<Mesh>> tiles;
+      if (part.kind != TrackGeometry::PartKind::Ground) tiles = CollisionTiles(mesh, partName);
+      if (tiles.size() <= 1) tiles.assign(1, part.mesh);
+      for (size_t k = 0; k < tiles.size(); ++k) {
+        // Tiles bear their part's name: what a ray or a wheel meets is still "Road (Asphalt)".
+        SceneObject* owner =
+            tiles.size() == 1 ? object
+                              : SceneObject::CreateIn(*scene, partName, object->transform(), true);
+        owner->SetLayer(groundLayer);
+        auto* collider = owner->AddComponent<MeshCollider>();
+        collider->sharedMesh = tiles[k];
+        collider->sharedMaterial = material;
+      }
     }
     object->SetActive(true);
     meshes.push_back({partName, MaterialName(material), part.mesh, Ref<SceneObject>(object)});

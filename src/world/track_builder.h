@@ -20,7 +20,10 @@ struct TrackMesh {
   std::string name;            ///< object name, e.g. "Road (Asphalt)", "Kerbs", "Barriers"
   std::string material;        ///< physics material name ("Asphalt", "Grass", ...); "" when none
   std::shared_ptr<Mesh> mesh;  ///< world-space vertices of the track, y up
-  Ref<SceneObject> object;     ///< the object carrying the mesh's collider
+  /// The object drawing the mesh. Colliding parts carry a MeshCollider of the mesh, or, when
+  /// the part spans more than one collision tile, one child per tile with a MeshCollider of that
+  /// tile's triangles.
+  Ref<SceneObject> object;
 };
 
 class TrackBuilder : public Component {
