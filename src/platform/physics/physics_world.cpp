@@ -14,6 +14,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/broadphase_ray.h"
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_wheel.h"
@@ -1063,55 +1064,11 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
   return _impl->Raycast(origin, direction, maxDistance, layerMask, ignore, hit);
 }
 
-namespace {
-
-/// Hands each broadphase leaf the ray reaches to the query, as Bullet's own world ray test does.
-struct RayLeafVisitor : btDbvt::ICollide {
-  btTransform from, to;
-  btCollisionWorld::RayResultCallback* query = nullptr;
-  void Process(const btDbvtNode* leaf) override {
-    if (query->m_closestHitFraction == btScalar(0)) return;
-    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!query->needsCollision(object->getBroadphaseHandle())) return;
-    btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
-                                    object->getWorldTransform(), *query);
-  }
-};
-
-}  // namespace
-
 void PhysicsWorld::Impl::OptimizeStaticTree() {
   btDbvt& fixed = broadphase.m_sets[1];
   if (fixed.m_leaves == staticTreeLeaves) return;
   staticTreeLeaves = fixed.m_leaves;
   fixed.optimizeTopDown();
-}
-
-// What btCollisionWorld::rayTest does through btDbvtBroadphase::rayTest (the same trees in the
-// same order, so the same leaves and hits), but with a stack kept between rays: the library's
-// thread-safe build gives every ray a fresh stack from the allocator.
-void PhysicsWorld::Impl::RayTestBroadphase(const btVector3& from, const btVector3& to,
-                                           btCollisionWorld::RayResultCallback& query) {
-  RayLeafVisitor visitor;
-  visitor.from.setIdentity();
-  visitor.from.setOrigin(from);
-  visitor.to.setIdentity();
-  visitor.to.setOrigin(to);
-  visitor.query = &query;
-  btVector3 direction = (to - from).normalized();
-  btVector3 inverse;
-  unsigned int signs[3];
-  for (int i = 0; i < 3; ++i) {
-    inverse[i] =
-        direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
-    signs[i] = inverse[i] < 0;
-  }
-  btScalar lambdaMax = direction.dot(to - from);
-  const btVector3 noBox(0, 0, 0);
-  for (btDbvt& set : broadphase.m_sets)
-    set.rayTestInternal(set.m_root, from, to, inverse, signs, lambdaMax, noBox, noBox, rayStack,
-                        visitor);
 }
 
 bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -1128,7 +1085,8 @@ bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction
   query.mask = layerMask;
   query.ignore = ignore;
   if (query.length == 0) query.length = 1e-6f;  // Bullet needs two distinct end points
-  RayTestBroadphase(ToBt(origin), ToBt(origin + query.direction * query.length), query);
+  physics_internal::RayTestBroadphase(
+      broadphase, ToBt(origin), ToBt(origin + query.direction * query.length), query, rayStack);
   if (!query.best || query.bestDistance > std::max(maxDistance, 0.0f)) return false;
   hit.distance = query.bestDistance;
   hit.point = origin + query.direction * query.bestDistance;

@@ -176,9 +176,6 @@ struct PhysicsWorld::Impl {
                uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
   /// Rebuilds the broadphase's tree of resting objects top-down whenever its leaf count changed.
   void OptimizeStaticTree();
-  /// Runs `query` on every collision object whose broadphase box the segment crosses.
-  void RayTestBroadphase(const btVector3& from, const btVector3& to,
-                         btCollisionWorld::RayResultCallback& query);
 
   /// Installs Bullet's memory hooks before the first Bullet member allocates.
   struct MemoryHooks {
