@@ -51,33 +51,39 @@ constexpr float kCollisionTile = 96;
 /// cells in (z, x) order and triangles in their original order. A ray or a contact query then
 /// walks the small tree of the one or two cells it reaches instead of the whole track's.
 std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::string& name) {
-  struct Tile {
-    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
-    std::map<uint32_t, uint32_t> remap;  ///< source vertex → tile vertex
-  };
-  std::map<std::pair<int, int>, Tile> cells;
+  std::map<std::pair<int, int>, std::shared_ptr<Mesh>> cells;
   const std::vector<Vector3>& v = mesh.vertices;
   const auto count = static_cast<uint32_t>(v.size());
+  // Per source vertex: the tile that took it last and its index there. A vertex is copied once
+  // per tile that uses it (the track's quads never interleave with each other).
+  std::vector<const Mesh*> lastTile(count, nullptr);
+  std::vector<uint32_t> indexInTile(count, 0);
   for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
     const uint32_t* corner = &mesh.triangles[t];
     if (corner[0] >= count || corner[1] >= count || corner[2] >= count) continue;
     Vector3 centre = (v[corner[0]] + v[corner[1]] + v[corner[2]]) / 3.0f;
     std::pair<int, int> key{static_cast<int>(std::floor(centre.z / kCollisionTile)),
                             static_cast<int>(std::floor(centre.x / kCollisionTile))};
-    Tile& tile = cells[key];
+    std::shared_ptr<Mesh>& tile = cells[key];
+    if (!tile) tile = std::make_shared<Mesh>();
     for (int k = 0; k < 3; ++k) {
-      auto [at, added] =
-          tile.remap.try_emplace(corner[k], static_cast<uint32_t>(tile.mesh->vertices.size()));
-      if (added) tile.mesh->vertices.push_back(v[corner[k]]);
-      tile.mesh->triangles.push_back(at->second);
+      uint32_t source = corner[k];
+      if (lastTile[source] != tile.get()) {
+        lastTile[source] = tile.get();
+        indexInTile[source] = static_cast<uint32_t>(tile->vertices.size());
+        tile->vertices.push_back(v[source]);
+      }
+      tile->triangles.push_back(indexInTile[source]);
     }
   }
   std::vector<std::shared_ptr<Mesh>> tiles;
   tiles.reserve(cells.size());
   for (auto& [key, tile] : cells) {
-    tile.mesh->name = name + " tile " + std::to_string(tiles.size());
-    tile.mesh->MarkChanged();
-    tiles.push_back(std::move(tile.mesh));
+    tile->name = name + " tile " + std::to_string(tiles.size());
+    tile->vertices.shrink_to_fit();
+    tile->triangles.shrink_to_fit();
+    tile->MarkChanged();
+    tiles.push_back(std::move(tile));
   }
   return tiles;
 }
