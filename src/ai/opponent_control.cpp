@@ -158,11 +158,10 @@ bool OpponentControl::IsRacerHit(const RaycastHit& hit) {
 }
 
 bool OpponentControl::CastSensor(const Vector3& origin, const Vector3& direction, float length,
-                                 RaycastHit& hit, bool& racer) const {
+                                 const Rigidbody* self, RaycastHit& hit, bool& racer) const {
   racer = false;
   // The rays start inside this vehicle; its own colliders are never an obstacle.
-  if (!Physics::RaycastIgnoring(origin, direction, hit, length, Physics::kAllLayers,
-                                GetComponent<Rigidbody>()))
+  if (!Physics::RaycastIgnoring(origin, direction, hit, length, Physics::kAllLayers, self))
     return false;
   racer = IsRacerHit(hit);
   return true;
@@ -182,9 +181,10 @@ void OpponentControl::Sensors() {
   const float avoid = 0.5f * avoidanceSensitivity;
   RaycastHit hit;
   bool racer = false;
+  const Rigidbody* self = GetComponent<Rigidbody>();  // once for all seven rays
 
   // Front centre: a racer ahead is the one to overtake.
-  if (CastSensor(origin, forward, forwardDistance, hit, racer)) {
+  if (CastSensor(origin, forward, forwardDistance, self, hit, racer)) {
     somethingFront = true;
     if (racer) {
       overtakeTarget = hit.transform();
@@ -193,7 +193,7 @@ void OpponentControl::Sensors() {
     }
   }
   for (const Vector3& side : {origin + lateral, origin - lateral}) {
-    if (CastSensor(side, forward, forwardDistance, hit, racer)) {
+    if (CastSensor(side, forward, forwardDistance, self, hit, racer)) {
       somethingFront = true;
       if (racer && hit.distance <= kCloseAhead) requiredSpeed *= 0.5f;
     }
@@ -210,7 +210,7 @@ void OpponentControl::Sensors() {
        {SideRay{30, angleDistance, true}, SideRay{-30, angleDistance, false},
         SideRay{90, sidewayDistance, true}, SideRay{-90, sidewayDistance, false}}) {
     Vector3 direction = Quaternion::AngleAxis(ray.angle, up) * forward;
-    if (!CastSensor(origin, direction, ray.length, hit, racer)) continue;
+    if (!CastSensor(origin, direction, ray.length, self, hit, racer)) continue;
     (ray.right ? somethingRight : somethingLeft) = true;
     if (racer) avoidanceSteer = ray.right ? -avoid : avoid;
   }

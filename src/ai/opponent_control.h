@@ -13,6 +13,7 @@ namespace apex {
 class Car_Controller;
 class CarPhysicsController;
 class Motorbike_Controller;
+class Rigidbody;
 class Statistics;
 struct RaycastHit;
 
@@ -148,9 +149,10 @@ class OpponentControl : public Component {
   void ApplyDifficulty(AiDifficulty newDifficulty);
   /// A hit on another racer: not on "IgnoreCollision", with Statistics on its root.
   static bool IsRacerHit(const RaycastHit& hit);
-  /// Casts one sensor ray; true on any hit, `racer` tells whether it hit a racer.
-  bool CastSensor(const Vector3& origin, const Vector3& direction, float length, RaycastHit& hit,
-                  bool& racer) const;
+  /// Casts one sensor ray past the vehicle's own body `self`; true on any hit, `racer` tells
+  /// whether it hit a racer.
+  bool CastSensor(const Vector3& origin, const Vector3& direction, float length,
+                  const Rigidbody* self, RaycastHit& hit, bool& racer) const;
   /// A routine this component started; a copy of the component starts with none.
   struct OwnRoutine {
     RoutineHandle handle;
