@@ -125,62 +125,69 @@ BENCHMARK(BM_RaceRealTimeFactor)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
-/// The quality criteria over seeded 4-racer 3-lap races: every racer finishes, automatic
-/// respawns per racer and race, the longest standstill, and the mean lap time per difficulty.
-void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehicle,
-                    std::string difficulty) {
+/// The quality criteria over seeded 4-racer 3-lap races at every difficulty: every racer
+/// finishes, automatic respawns per racer and race, the longest standstill, and the mean lap time
+/// per difficulty with Hard's gain over Easy. Lap times are the opponents' (the difficulty is
+/// theirs; the player's vehicle keeps its own driver) and the whole field's ("field_").
+void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehicle) {
   constexpr int kSeeds = 2;
+  constexpr const char* kLevels[] = {"Easy", "Medium", "Hard"};
   int races = 0, racerRaces = 0, finished = 0, respawns = 0;
   float longestStill = 0;
-  double lapSum = 0, opponentLapSum = 0;
-  int lapCount = 0, opponentLapCount = 0;
+  double opponentLap[3] = {}, fieldLap[3] = {};
   for (auto _ : state) {
-    for (int seed = 1; seed <= kSeeds; ++seed) {
-      SetUpContent();
-      HeadlessRaceOptions o;
-      o.track = track;
-      o.vehicle = vehicle;
-      o.difficulty = difficulty;
-      o.laps = 3;
-      o.opponents = 3;
-      o.seed = static_cast<uint64_t>(seed);
-      o.untilAllFinished = true;
-      o.print = false;
-      HeadlessRaceReport report = HeadlessRace::Race(o);
-      ++races;
-      for (const HeadlessRacerReport& r : report.racers) {
-        ++racerRaces;
-        finished += r.finished ? 1 : 0;
-        respawns += r.respawns;
-        longestStill = std::max(longestStill, r.longestStandstill);
-        for (float lap : r.lapTimes) {
-          lapSum += lap;
-          ++lapCount;
-          // The difficulty is the opponents' setting; the player's vehicle keeps its own driver.
-          if (!r.player) opponentLapSum += lap, ++opponentLapCount;
+    for (int level = 0; level < 3; ++level) {
+      double opponentSum = 0, fieldSum = 0;
+      int opponentLaps = 0, fieldLaps = 0;
+      for (int seed = 1; seed <= kSeeds; ++seed) {
+        SetUpContent();
+        HeadlessRaceOptions o;
+        o.track = track;
+        o.vehicle = vehicle;
+        o.difficulty = kLevels[level];
+        o.laps = 3;
+        o.opponents = 3;
+        o.seed = static_cast<uint64_t>(seed);
+        o.untilAllFinished = true;
+        o.print = false;
+        HeadlessRaceReport report = HeadlessRace::Race(o);
+        ++races;
+        for (const HeadlessRacerReport& r : report.racers) {
+          ++racerRaces;
+          finished += r.finished ? 1 : 0;
+          respawns += r.respawns;
+          longestStill = std::max(longestStill, r.longestStandstill);
+          for (float lap : r.lapTimes) {
+            fieldSum += lap, ++fieldLaps;
+            if (!r.player) opponentSum += lap, ++opponentLaps;
+          }
         }
+        TearDownContent();
       }
-      TearDownContent();
+      opponentLap[level] = opponentLaps > 0 ? opponentSum / opponentLaps : 0;
+      fieldLap[level] = fieldLaps > 0 ? fieldSum / fieldLaps : 0;
     }
   }
+  auto gain = [](const double* laps) { return laps[0] > 0 ? 100 * (1 - laps[2] / laps[0]) : 0; };
   state.counters["races"] = races;
   state.counters["finished_share"] = racerRaces > 0 ? double(finished) / racerRaces : 0;
   state.counters["respawns_per_racer"] = racerRaces > 0 ? double(respawns) / racerRaces : 0;
   state.counters["longest_still_s"] = longestStill;
-  state.counters["mean_lap_s"] = lapCount > 0 ? lapSum / lapCount : 0;
-  state.counters["opponent_lap_s"] = opponentLapCount > 0 ? opponentLapSum / opponentLapCount : 0;
+  state.counters["lap_easy_s"] = opponentLap[0];
+  state.counters["lap_medium_s"] = opponentLap[1];
+  state.counters["lap_hard_s"] = opponentLap[2];
+  state.counters["hard_gain_pct"] = gain(opponentLap);
+  state.counters["field_hard_gain_pct"] = gain(fieldLap);
 }
 
 void RegisterQualitySweep() {
   for (const char* track : {"Coastline", "Ridge", "Dustbowl"})
-    for (const char* vehicle : {"RoadBike", "DirtBike", "Coupe", "Hatch"})
-      for (const char* difficulty : {"Easy", "Medium", "Hard"}) {
-        std::string name =
-            std::string("BM_RaceQuality/") + track + "/" + vehicle + "/" + difficulty;
-        benchmark::RegisterBenchmark(name.c_str(), BM_RaceQuality, track, vehicle, difficulty)
-            ->Iterations(1)
-            ->Unit(benchmark::kSecond);
-      }
+    for (const char* vehicle : {"RoadBike", "DirtBike", "Coupe", "Hatch"}) {
+      std::string name = std::string("BM_RaceQuality/") + track + "/" + vehicle;
+      benchmark::RegisterBenchmark(name.c_str(), BM_RaceQuality, track, vehicle)
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+    }
 }
 
 }  // namespace
