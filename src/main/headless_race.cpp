@@ -276,6 +276,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     if (!race) return;
     if (race->raceStarted && !watching) {
       watching = true;
+      started = std::chrono::steady_clock::now();
       for (Statistics* s : Object::FindObjectsOfType<Statistics>()) {
         RacerWatch& w = watched.emplace_back();
         w.stats = s;
