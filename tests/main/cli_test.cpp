@@ -14,9 +14,9 @@ struct ProgramRun {
 };
 
 // Runs the program with the arguments (already shell-quoted) and no save file of the user's.
-ProgramRun Apex(const std::string& args) {
+ProgramRun Apex(const std::string& args, bool withStderr = true) {
   std::string command = std::string("APEX_SAVE_PATH= XDG_DATA_HOME=/tmp/apex_cli_test_data ") +
-                        APEX_BINARY + " " + args + " 2>&1";
+                        APEX_BINARY + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -79,6 +79,25 @@ TEST(Cli, ListNamesTracksAndVehicles) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.rfind("tracks:\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("\nvehicles:\n"), std::string::npos) << run.out;
+}
+
+TEST(Cli, HeadlessRaceJsonIsRepeatableBySeed) {
+  const std::string race = "--headless --track Coastline --vehicle Hatch --laps 1 --opponents 2 "
+                           "--name Ann --json --seed ";
+  // stdout only: the log lines on stderr are not part of the results.
+  auto results = [&](const char* seed) {
+    ProgramRun run = Apex(race + seed, false);
+    EXPECT_EQ(run.code, 0) << run.out;
+    return run.out;
+  };
+  std::string first = results("3");
+  EXPECT_EQ(results("3"), first) << "the same seed repeats the race byte for byte";
+  EXPECT_NE(results("4"), first) << "another seed gives another race";
+  for (const char* key : {"\"track\": \"Coastline\"", "\"raceType\": \"Circuit\"", "\"racers\": 3",
+                          "\"results\": [", "\"racer\": \"Ann\"", "\"player\": true",
+                          "\"vehicle\": \"Hatch\"", "\"bestLap\": ", "\"totalTime\": ",
+                          "\"finished\": true", "\"knockedOut\": false", "\"reward\": "})
+    EXPECT_NE(first.find(key), std::string::npos) << key << " in\n" << first;
 }
 
 }  // namespace
