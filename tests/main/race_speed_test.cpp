@@ -17,6 +17,7 @@
 #include "platform/physics/physics_fixture.h"
 #include "platform/physics/ray_tests.h"
 #include "platform/store/store.h"
+#include "support/bundled_content.h"
 #include "world/track_builder.h"
 
 namespace apex {
@@ -120,19 +121,11 @@ class TrackTilesTest : public testing::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    EngineSetup::RegisterEngineTypes();
-    RegisterGameTypes();
-    Content::SetUserRoot("");
-    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
-    Content::Clear();
-    Store::SetMain(Store::OpenMemory());
-    Status settings = EngineSetup::LoadSettings();
-    ASSERT_TRUE(settings.ok()) << settings.error();
-    ContentSceneLoader::Install();
+    Status ready = testing::UseBundledContent();
+    ASSERT_TRUE(ready.ok()) << ready.error();
   }
   void TearDown() override {
-    Content::Clear();
-    Physics::ResetSettings();
+    testing::ReleaseBundledContent();
     RuntimeTest::TearDown();
   }
 };

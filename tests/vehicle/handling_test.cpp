@@ -24,6 +24,7 @@
 #include "race/race_manager.h"
 #include "race/statistics.h"
 #include "route_driver.h"
+#include "support/bundled_content.h"
 #include "vehicle/skidmark.h"
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_math.h"
@@ -49,20 +50,11 @@ class HandlingTest : public testing::VehicleTest {
  protected:
   void SetUp() override {
     VehicleTest::SetUp();
-    EngineSetup::RegisterEngineTypes();
-    RegisterAiTypes();
-    RegisterGameTypes();
-    Content::SetUserRoot("");
-    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
-    Content::Clear();
-    Store::SetMain(Store::OpenMemory());
-    Status settings = EngineSetup::LoadSettings();
-    ASSERT_TRUE(settings.ok()) << settings.error();
-    ContentSceneLoader::Install();
+    Status ready = testing::UseBundledContent();
+    ASSERT_TRUE(ready.ok()) << ready.error();
   }
   void TearDown() override {
-    Content::Clear();
-    Physics::ResetSettings();
+    testing::ReleaseBundledContent();
     VehicleTest::TearDown();
   }
 

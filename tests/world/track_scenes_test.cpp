@@ -23,6 +23,7 @@
 #include "race/race_manager.h"
 #include "race/race_types.h"
 #include "race/statistics.h"
+#include "support/bundled_content.h"
 #include "support/runtime_fixture.h"
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_types.h"
@@ -37,19 +38,11 @@ class TrackScenesTest : public testing::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    EngineSetup::RegisterEngineTypes();
-    RegisterGameTypes();
-    Content::SetUserRoot("");
-    Content::SetBundledRoot(APEX_TEST_CONTENT_DIR);
-    Content::Clear();
-    Store::SetMain(Store::OpenMemory());
-    Status settings = EngineSetup::LoadSettings();
-    ASSERT_TRUE(settings.ok()) << settings.error();
-    ContentSceneLoader::Install();
+    Status ready = testing::UseBundledContent();
+    ASSERT_TRUE(ready.ok()) << ready.error();
   }
   void TearDown() override {
-    Content::Clear();
-    Physics::ResetSettings();
+    testing::ReleaseBundledContent();
     RuntimeTest::TearDown();
   }
 
