@@ -196,7 +196,8 @@ void VehicleController::SetBrakeLights(bool on) {
 }
 
 void VehicleController::Slipstream() {
-  if (!rigid) return;
+  // The pull needs speed and throttle; without them the ray could change nothing.
+  if (!rigid || !(currentSpeed > 40 && motorInput > 0)) return;
   Vector3 origin = transform()->position() + Vector3::up() * slipstreamRayHeight;
   RaycastHit hit;
   // The ray starts inside this vehicle; its own colliders never count as a racer ahead.
@@ -208,8 +209,7 @@ void VehicleController::Slipstream() {
   if (!other || !root) return;
   if (other->layer() == Layers::NameToLayer("IgnoreCollision")) return;
   if (!root->GetComponent<Statistics>()) return;
-  if (currentSpeed > 40 && motorInput > 0)
-    rigid->AddForce(transform()->forward() * slipstreamStrength, ForceMode::Acceleration);
+  rigid->AddForce(transform()->forward() * slipstreamStrength, ForceMode::Acceleration);
 }
 
 void VehicleController::Nitro() {

@@ -206,6 +206,39 @@ TEST_F(HandlingTest, FlatGroundAccelerationBrakingAndFullLockTurn) {
   }
 }
 
+// The slipstream ray of every bundled vehicle meets a racer ahead on the same road (it once ran
+// along the road surface and never did): riding at full throttle behind a leader gains the
+// slipstream's pull over the same run in clean air.
+TEST_F(HandlingTest, SlipstreamPullsBehindALeaderAndNotInCleanAir) {
+  constexpr int kPullSteps = 10;
+  for (const BundledVehicle& entry : kVehicles) {
+    SCOPED_TRACE(entry.templatePath);
+    float gain[2] = {};  // clean air, behind a leader
+    float strength = 0;
+    for (int leader = 0; leader < 2; ++leader) {
+      Runtime::Get().Reset();
+      testing::MakeGround("Ground", {0, 0, 0}, {400, 1, 4000}, 0, testing::MakeMaterial("Asphalt"));
+      VehicleController* v = Spawn(entry.templatePath, {0, 0.05f, -1000}, Vector3::forward());
+      ASSERT_NE(v, nullptr);
+      if (leader) {
+        ASSERT_NE(Spawn(entry.templatePath, {0, 0.05f, -984}, Vector3::forward()), nullptr);
+      }
+      Seconds(1);
+      v->controllable = true;
+      v->motorInput = 1;
+      v->rigid->SetVelocity(v->transform()->forward() * 25);  // above 40 in either speed unit
+      Steps(1);
+      float before = Vector3::Dot(v->rigid->velocity(), v->transform()->forward());
+      Steps(kPullSteps);
+      gain[leader] = Vector3::Dot(v->rigid->velocity(), v->transform()->forward()) - before;
+      strength = v->slipstreamStrength;
+    }
+    float pull = strength * kStep * kPullSteps;
+    EXPECT_NEAR(gain[1] - gain[0], pull, 0.2f * pull)
+        << "clean air " << gain[0] << ", behind a leader " << gain[1];
+  }
+}
+
 TEST_F(HandlingTest, ALapOfEveryBundledTrackOnItsWheels) {
   struct Track {
     const char* scene;
