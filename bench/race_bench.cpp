@@ -180,6 +180,120 @@ void BM_RaceQuality(benchmark::State& state, std::string track, std::string vehi
   state.counters["field_hard_gain_pct"] = gain(fieldLap);
 }
 
+/// Seeds per figure of the drivability and balance sweeps; APEX_BENCH_SEEDS overrides it.
+int SweepSeeds() {
+  const char* seeds = std::getenv("APEX_BENCH_SEEDS");
+  int n = seeds ? std::atoi(seeds) : 0;
+  return n > 0 ? n : 3;
+}
+
+constexpr const char* kTracks[] = {"Coastline", "Ridge", "Dustbowl"};
+/// The bundled vehicles, cheapest first, as the menu orders them.
+constexpr const char* kVehicles[] = {"Hatch", "DirtBike", "Coupe", "RoadBike"};
+
+/// A seeded 4-racer 3-lap race with `vehicle` for the player, run to the player's end.
+HeadlessRaceReport SweepRace(const std::string& track, const std::string& vehicle,
+                             const std::string& difficulty, bool keyboard, int seed) {
+  SetUpContent();
+  HeadlessRaceOptions o;
+  o.track = track;
+  o.vehicle = vehicle;
+  o.difficulty = difficulty;
+  o.laps = 3;
+  o.opponents = 3;
+  o.seed = static_cast<uint64_t>(seed);
+  o.playerDriver = keyboard ? HeadlessRaceOptions::PlayerDriver::Keyboard
+                            : HeadlessRaceOptions::PlayerDriver::Opponent;
+  o.print = false;
+  HeadlessRaceReport report = HeadlessRace::Race(o);
+  TearDownContent();
+  return report;
+}
+
+const HeadlessRacerReport* PlayerOf(const HeadlessRaceReport& report) {
+  for (const HeadlessRacerReport& r : report.racers)
+    if (r.player) return &r;
+  return nullptr;
+}
+
+double MeanLap(const std::vector<float>& laps) {
+  double sum = 0;
+  for (float lap : laps) sum += lap;
+  return laps.empty() ? 0 : sum / static_cast<double>(laps.size());
+}
+
+/// Drivability: the scripted keyboard player (on/off keys, at most eight decisions a second,
+/// through the player's controls) against the opponent driver on the same vehicle, 3-lap races
+/// with three Medium opponents. Goals: the keyboard lap within 15% of the opponent driver's, at
+/// most 0.2 respawns per race, every race finished.
+void BM_Drivability(benchmark::State& state, std::string track, std::string vehicle) {
+  const int seeds = SweepSeeds();
+  std::vector<float> keyboardLaps, driverLaps;
+  int races = 0, finished = 0, respawns = 0, driverRespawns = 0, wins = 0;
+  for (auto _ : state) {
+    for (int seed = 1; seed <= seeds; ++seed) {
+      HeadlessRaceReport keys = SweepRace(track, vehicle, "Medium", true, seed);
+      HeadlessRaceReport driver = SweepRace(track, vehicle, "Medium", false, seed);
+      ++races;
+      if (const HeadlessRacerReport* p = PlayerOf(keys)) {
+        finished += p->finished && keys.exitCode == HeadlessRace::kExitOk ? 1 : 0;
+        respawns += p->respawns;
+        wins += p->position == 1 ? 1 : 0;
+        keyboardLaps.insert(keyboardLaps.end(), p->lapTimes.begin(), p->lapTimes.end());
+      }
+      if (const HeadlessRacerReport* p = PlayerOf(driver)) {
+        driverRespawns += p->respawns;
+        driverLaps.insert(driverLaps.end(), p->lapTimes.begin(), p->lapTimes.end());
+      }
+    }
+  }
+  double keyboardLap = MeanLap(keyboardLaps), driverLap = MeanLap(driverLaps);
+  state.counters["races"] = races;
+  state.counters["kb_finished_share"] = races > 0 ? double(finished) / races : 0;
+  state.counters["kb_lap_s"] = keyboardLap;
+  state.counters["od_lap_s"] = driverLap;
+  state.counters["kb_over_od"] = driverLap > 0 ? keyboardLap / driverLap : 0;
+  state.counters["kb_respawns_per_race"] = races > 0 ? double(respawns) / races : 0;
+  state.counters["od_respawns_per_race"] = races > 0 ? double(driverRespawns) / races : 0;
+  state.counters["kb_win_share"] = races > 0 ? double(wins) / races : 0;
+}
+
+/// Balance on one track: each vehicle's mean lap under the opponent driver at the same
+/// difficulty (Medium), as the player's vehicle and as an opponent's, and the spread between the
+/// fastest and the slowest; `order_ok` is 1 when no dearer vehicle is slower. Goal: spread within
+/// 10%. Also the scripted keyboard player's share of wins on the slowest vehicle at Easy.
+void BM_Balance(benchmark::State& state, std::string track) {
+  const int seeds = SweepSeeds();
+  constexpr size_t kCount = std::size(kVehicles);
+  double lap[kCount] = {};
+  for (auto _ : state) {
+    for (size_t v = 0; v < kCount; ++v) {
+      std::vector<float> laps;
+      for (int seed = 1; seed <= seeds; ++seed) {
+        HeadlessRaceReport report = SweepRace(track, kVehicles[v], "Medium", false, seed);
+        if (const HeadlessRacerReport* p = PlayerOf(report))
+          laps.insert(laps.end(), p->lapTimes.begin(), p->lapTimes.end());
+      }
+      lap[v] = MeanLap(laps);
+      state.counters[std::string("lap_") + kVehicles[v] + "_s"] = lap[v];
+    }
+  }
+  double fastest = *std::min_element(std::begin(lap), std::end(lap));
+  double slowest = *std::max_element(std::begin(lap), std::end(lap));
+  size_t slowestVehicle = static_cast<size_t>(std::max_element(std::begin(lap), std::end(lap)) -
+                                              std::begin(lap));
+  bool ordered = true;
+  for (size_t v = 1; v < kCount; ++v) ordered = ordered && lap[v] <= lap[v - 1] * 1.005;
+  int wins = 0;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    HeadlessRaceReport report = SweepRace(track, kVehicles[slowestVehicle], "Easy", true, seed);
+    if (const HeadlessRacerReport* p = PlayerOf(report)) wins += p->position == 1 ? 1 : 0;
+  }
+  state.counters["spread_pct"] = fastest > 0 ? 100 * (slowest / fastest - 1) : 0;
+  state.counters["order_ok"] = ordered ? 1 : 0;
+  state.counters["slowest_easy_kb_win_share"] = double(wins) / seeds;
+}
+
 void RegisterQualitySweep() {
   for (const char* track : {"Coastline", "Ridge", "Dustbowl"})
     for (const char* vehicle : {"RoadBike", "DirtBike", "Coupe", "Hatch"}) {
@@ -188,6 +302,18 @@ void RegisterQualitySweep() {
           ->Iterations(1)
           ->Unit(benchmark::kSecond);
     }
+  for (const char* track : kTracks) {
+    for (const char* vehicle : kVehicles) {
+      std::string name = std::string("BM_Drivability/") + track + "/" + vehicle;
+      benchmark::RegisterBenchmark(name.c_str(), BM_Drivability, track, vehicle)
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+    }
+    std::string name = std::string("BM_Balance/") + track;
+    benchmark::RegisterBenchmark(name.c_str(), BM_Balance, track)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ai/ai_types.h"
 
 #include "ai/brakezone.h"
+#include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
 #include "ai/path_creator.h"
 #include "ai/progress_tracker.h"
@@ -16,6 +17,7 @@ void RegisterAiTypes() {
   TypeRegistry::Register<Brakezone>();
   TypeRegistry::Register<PathCreator>();
   TypeRegistry::Register<OpponentControl>();
+  TypeRegistry::Register<KeyboardDriver>();
 }
 
 }  // namespace apex

@@ -7,6 +7,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
 #include "platform/input/input.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -34,7 +35,8 @@ float ValueOf(const Ref<mobile::UIButton>& button) {
 void PlayerControl::Reflect(TypeBuilder<PlayerControl>& t) {
   t.Field("inputType", &PlayerControl::inputType)
       .Field("mobileSteerType", &PlayerControl::mobileSteerType)
-      .Field("autoAcceleration", &PlayerControl::autoAcceleration);
+      .Field("autoAcceleration", &PlayerControl::autoAcceleration)
+      .Field("keyboardSteerEaseSpeed", &PlayerControl::keyboardSteerEaseSpeed);
   t.Order(ExecutionOrder::kDriver);
 }
 
@@ -74,6 +76,7 @@ void PlayerControl::DesktopControl() {
     float brake = Mathf::Clamp01(-vertical);
     float handbrake = Mathf::Clamp01(Input::GetAxis(k.handbrakeAxis));
     float steer = Mathf::Clamp(Input::GetAxis(k.horizontalAxis), -1.0f, 1.0f);
+    steer *= KeyboardSteerShare();
     SendInputs(accel, brake, steer, handbrake, Input::GetKey(k.nitroKey));
     if (Input::GetKeyDown(k.pauseKey) && RaceManager::instance) RaceManager::instance->PauseRace();
     if (Input::GetKeyDown(k.respawnKey)) Respawn();
@@ -89,6 +92,16 @@ void PlayerControl::DesktopControl() {
     // Every frame it is held, unlike the keyboard key, which acts on the press alone.
     if (Input::GetButton(x.respawnButton)) Respawn();
   }
+}
+
+float PlayerControl::KeyboardSteerShare() const {
+  if (!(keyboardSteerEaseSpeed > 0)) return 1;
+  const Rigidbody* body = nullptr;
+  if (const Car_Controller* car = car_controller.get()) body = car->rigid.get();
+  if (const Motorbike_Controller* bike = bike_controller.get()) body = bike->rigid.get();
+  if (!body) return 1;
+  float ratio = body->velocity().magnitude() / keyboardSteerEaseSpeed;
+  return 1 / (1 + ratio * ratio);
 }
 
 void PlayerControl::MobileControl() {

@@ -26,6 +26,11 @@ class PlayerControl : public Component {
   MobileSteerType mobileSteerType = MobileSteerType::TiltToSteer;
   /// Full throttle without a throttle input; read from the store ("AutoAcceleration") at start.
   bool autoAcceleration = false;
+  /// Keyboard steering eases with speed: at this speed (world units per second) a held steering
+  /// key gives half the steering, and the share falls with the square of the speed beyond, so
+  /// a key asks for about the same sideways pull at any speed instead of full lock. 0 keeps the
+  /// key's full steering at every speed. The game controller's stick is never scaled.
+  float keyboardSteerEaseSpeed = 0;
 
   static void Reflect(TypeBuilder<PlayerControl>& t);
 
@@ -41,6 +46,8 @@ class PlayerControl : public Component {
   void Respawn();
   void DesktopControl();
   void MobileControl();
+  /// The share of a steering key's value that reaches the vehicle at its present speed, 0..1.
+  float KeyboardSteerShare() const;
 
  private:
   Ref<Car_Controller> car_controller;

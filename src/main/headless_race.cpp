@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
 #include "input/player_control.h"
 #include "platform/app/headless_runner.h"
@@ -19,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
 #include "race/drift_point_controller.h"
@@ -251,6 +253,8 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   if (!o.playerName.empty()) store.SetString("PlayerName", o.playerName);
   int currencyBefore = store.GetInt("Currency");
 
+  // Keys still held from an earlier race in this process would steer this one.
+  if (o.playerDriver != HeadlessRaceOptions::PlayerDriver::Opponent) Input::Reset();
   Random::InitState(o.seed);
   SceneManager::LoadScene(o.track);
   HeadlessRunner runner;
@@ -325,13 +329,17 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     if (!player) {
       SceneObject* p = SceneObject::FindWithTag("Player");
       if (p) player = p->GetComponent<Statistics>();
-      if (player) {
+      using Driver = HeadlessRaceOptions::PlayerDriver;
+      if (player && o.playerDriver == Driver::Keyboard) {
+        p->AddComponent<KeyboardDriver>();
+      } else if (player && o.playerDriver == Driver::Opponent) {
         // The opponent driver rides the player's vehicle, as it does after a finish.
         if (auto* input = p->GetComponent<PlayerControl>()) input->SetEnabled(false);
         player->AIMode();
       }
     }
     if (!race) return true;
+    if (o.stopAfterRaceSeconds > 0 && raceSeconds >= o.stopAfterRaceSeconds) return true;
     bool playerEnded = race->raceCompleted || (player && player->knockedOut);
     if (!o.untilAllFinished) return playerEnded;
     return playerEnded && watching && racersDone == static_cast<int>(watched.size());

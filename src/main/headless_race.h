@@ -39,6 +39,14 @@ struct HeadlessRaceOptions {
   /// Grid slots appended behind the last one before the racers spawn, continuing the track's
   /// two-abreast grid along the route, for fields larger than the track's own grid.
   int extraGridSlots = 0;
+  /// Who rides the player's vehicle: the opponent driver (as the program does), the scripted
+  /// keyboard player through the vehicle's own controls (PlayerControl), or nobody but those
+  /// controls, for callers that inject the input themselves.
+  enum class PlayerDriver { Opponent, Keyboard, Controls };
+  PlayerDriver playerDriver = PlayerDriver::Opponent;
+  /// When above 0, the run stops this many simulated seconds after the racers' release, for
+  /// callers that need only the first part of a race.
+  float stopAfterRaceSeconds = 0;
   /// Called after every frame from the first race frame on, with what the race looks like.
   std::function<void(const HeadlessRaceFrame&)> onFrame;
 };

@@ -10,6 +10,7 @@
 #include "input/mobile_control_manager.h"
 #include "input/player_input_fixture.h"
 #include "input/ui_button.h"
+#include "platform/physics/rigidbody.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 
@@ -105,6 +106,49 @@ TEST_F(PlayerControlTest, TheCarGetsTheHandbrakeAndTheMotorbikeTheRest) {
     EXPECT_EQ(v->controller()->steerInput, 1);
     EXPECT_TRUE(v->controller()->usingNitro);
   }
+}
+
+// The bundled steering keys ramp in while held, jump through zero on a counter-steer, come back
+// to the middle quickly when let go, and ease with speed; the stick keeps its full range.
+TEST_F(PlayerControlTest, SteeringKeysRampSnapBackAndEaseWithSpeedButNotTheStick) {
+  InputManager* m = MakeManager();
+  m->autoDetectInputDevice = false;
+  Vehicle v = MakeVehicle(false, Type::Desktop);
+  Input::InjectKey(KeyCode::LeftArrow, true);
+  Frame(3);  // 0.15 s
+  float early = v.bike->steerInput;
+  EXPECT_LT(early, -0.15f);
+  EXPECT_GT(early, -0.5f);
+  Frame(17);
+  EXPECT_EQ(v.bike->steerInput, -1);
+  // Counter-steer: Right pressed as Left is let go starts from zero at once, not from -1.
+  Input::InjectKey(KeyCode::LeftArrow, false);
+  Input::InjectKey(KeyCode::RightArrow, true);
+  Frame();
+  EXPECT_GT(v.bike->steerInput, 0);
+  Frame(19);
+  Input::InjectKey(KeyCode::RightArrow, false);
+  Frame(5);  // 0.25 s after letting go
+  EXPECT_EQ(v.bike->steerInput, 0);
+
+  // With an easing speed of 10 units/s, a held key at 20 units/s steers a fifth as much.
+  auto* body = v.root->AddComponent<Rigidbody>();
+  body->useGravity = false;
+  v.bike->rigid = body;
+  v.bike->downforce = 0;  // only the speed matters here
+  v.control->keyboardSteerEaseSpeed = 10;
+  Input::InjectKey(KeyCode::RightArrow, true);
+  for (int i = 0; i < 20; ++i) {
+    body->SetVelocity({0, 0, 20});
+    Frame();
+  }
+  EXPECT_NEAR(v.bike->steerInput, 0.2f, 1e-3f);
+  Input::InjectKey(KeyCode::RightArrow, false);
+  m->inputDevice = InputManager::InputDevice::XboxController;
+  Input::InjectControllerAxis("leftx", 1);
+  body->SetVelocity({0, 0, 20});
+  Frame();
+  EXPECT_EQ(v.bike->steerInput, 1);
 }
 
 TEST_F(PlayerControlTest, StoredAutoAccelerationGivesFullThrottleUnlessBraking) {
