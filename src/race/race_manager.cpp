@@ -32,6 +32,7 @@
 #include "race/add_component_if_built.h"
 #include "race/drift_point_controller.h"
 #include "race/rank_manager.h"
+#include "race/speed_trap_unit.h"
 #include "race/statistics.h"
 #include "race/time_trial_config.h"
 #include "replay/ghost_vehicle.h"
@@ -234,6 +235,7 @@ void RaceManager::SpawnRacers() {
                                    : slot;
       SceneObject* player = Instantiate(playerCar.get(), place->position(), place->rotation());
       if (!player) continue;
+      SpeedTrapUnit::FollowVehicle(*player);
       if (_raceType == RaceType::TimeTrial) {
         AddComponentIfBuilt<TimeTrialConfig>(*player);
         if (enableGhostVehicle) AddComponentIfBuilt<GhostVehicle>(*player);

@@ -19,9 +19,8 @@
 #include "race/add_component_if_built.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
+#include "race/speed_trap_unit.h"
 #include "replay/ghost_vehicle.h"
-#include "vehicle/car_controller.h"
-#include "vehicle/motorbike_controller.h"
 
 namespace apex {
 namespace {
@@ -264,6 +263,10 @@ void Statistics::CheckForBestTime() {
   // The stored best lap is a lap time; a count-down timer holds the time left instead, which
   // would overwrite the track's best lap with an unrelated number.
   if (!IsPlayer() || !race || race->timerType != TimerType::CountUp) return;
+  // A lap the opponent driver rode (a headless race rides the player's vehicle so) is not the
+  // player's own and never becomes the track's best time.
+  if (const auto* driver = GetComponent<OpponentControl>(); driver && driver->isActiveAndEnabled())
+    return;
   Store& store = Store::Main();
   const std::string scene = SceneManager::GetActiveScene().name();
   const std::string textKey = "BestTime" + scene;
@@ -323,15 +326,12 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
     return;
   }
   if (race->_raceType != RaceType::SpeedTrap) return;
-  // The last controller present wins.
-  float speed = 0;
-  if (auto* car = GetComponent<Car_Controller>()) speed = car->currentSpeed;
-  if (auto* bike = GetComponent<Motorbike_Controller>()) speed = bike->currentSpeed;
-  if (auto* package = GetComponent<CarPhysicsController>()) speed = Mathf::Round(package->speed());
+  // Every racer in the race's one unit, so vehicles that show km/h and mph compare fairly.
+  float speed = SpeedTrapUnit::RacerSpeed(*gameObject());
   speedRecord += speed;
   if (IsPlayer()) {
     if (sound) sound->PlayDefaultSound(sound->defaultSounds.speedTrapSound);
-    // The unit named is the package's global setting, whichever controller measured the speed.
+    // The unit named is the package's global setting, the unit the speed was measured in.
     if (race->showRaceInfoMessages)
       ShowRaceInfo("+ " + SpeedText(speed) + CarPhysicsSettings::SpeedUnitName(), 1);
   }

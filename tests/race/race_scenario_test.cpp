@@ -14,6 +14,8 @@
 #include "support/race/fake_race_ui.h"
 #include "support/race/race_fixture.h"
 #include "support/race/route_driver.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/motorbike_controller.h"
 
 namespace apex {
 namespace {
@@ -234,6 +236,32 @@ TEST_F(RaceScenarioTest, SpeedTrapsAddUpTheMeasuredSpeeds) {
   RunSeconds(0.6f);
   EXPECT_EQ(Standings()[0], rival->gameObject());
   EXPECT_EQ(rival->rank, 1);
+}
+
+// A player on a motorbike that reads mph and a rival in a car that reads km/h: the traps measure
+// both in the player's unit, so the faster racer leads whatever its speedometer shows, and the
+// messages name the unit the number is in.
+TEST_F(RaceScenarioTest, SpeedTrapsRankMixedUnitsByRealSpeedInThePlayersUnit) {
+  RaceScene& s = Setup(RaceType::SpeedTrap, 20, {15});
+  s.AddCheckpoint(0.3f, Checkpoint::CheckpointType::Speedtrap);
+  s.AddCheckpoint(0.6f, Checkpoint::CheckpointType::Speedtrap);
+  s.race->playerCar->AddComponent<Motorbike_Controller>()->_speedUnit = SpeedUnit::MPH;
+  s.race->opponentCars[0]->AddComponent<Car_Controller>()->_speedUnit = SpeedUnit::KPH;
+  s.race->totalLaps = 5;
+  CarPhysicsSettings::speedUnit = CarPhysicsSpeedUnit::KMH;
+  StartRace();
+  EXPECT_EQ(CarPhysicsSettings::speedUnit, CarPhysicsSpeedUnit::MPH);
+  Statistics* player = RaceScene::Player();
+  Statistics* rival = RaceScene::Racer("Opponent1");
+  // 20 units/s is 45 mph; the rival's 15 units/s reads 54 on its own km/h dial, 34 mph here.
+  ASSERT_TRUE(RunRace([&] { return player->speedRecord >= 90 && rival->speedRecord >= 68; }, 60));
+  EXPECT_FLOAT_EQ(player->speedRecord, 90);
+  EXPECT_FLOAT_EQ(rival->speedRecord, 68);
+  EXPECT_EQ(hud->CountInfo("+ 45MPH"), 2);
+  RunSeconds(0.6f);
+  EXPECT_EQ(player->rank, 1);
+  EXPECT_EQ(rival->rank, 2);
+  CarPhysicsSettings::speedUnit = CarPhysicsSpeedUnit::KMH;
 }
 
 TEST_F(RaceScenarioTest, RidingBackwardsRaisesTheWrongWayFlagOnlyAtSpeed) {

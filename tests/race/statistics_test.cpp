@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/opponent_control.h"
 #include "ai/progress_tracker.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
@@ -300,6 +301,23 @@ TEST_F(BestTimeTest, TheFirstLapIsStoredAndOnlyFasterOnesReplaceIt) {
   EXPECT_NEAR(store.GetFloat(Key("BestTimeFloat")), 8, 0.02f);
   EXPECT_EQ(store.GetString(Key("BestTime")), player->bestLapTime);
   EXPECT_EQ(hud->CountInfo("New best time!"), 2);
+}
+
+// A headless race lets the opponent driver ride the player's vehicle: its laps count in the race
+// but never become the player's stored best time; once the player rides again, they do.
+TEST_F(BestTimeTest, ALapTheOpponentDriverRodeIsNotStored) {
+  StartRace(RaceType::Circuit, 0);
+  auto* driver = player->gameObject()->AddComponent<OpponentControl>();
+  RunSeconds(2);
+  Cross(player);
+  EXPECT_FALSE(Store::Main().HasKey(Key("BestTimeFloat")));
+  EXPECT_EQ(hud->CountInfo("New best time!"), 0);
+  EXPECT_GT(player->bestLapCounter(), 0) << "the race still keeps the lap";
+
+  driver->SetEnabled(false);
+  RunSeconds(2);
+  Cross(player);
+  EXPECT_TRUE(Store::Main().HasKey(Key("BestTimeFloat")));
 }
 
 TEST_F(BestTimeTest, ACountDownRaceNeverStoresABestTime) {
