@@ -237,13 +237,7 @@ void AppendGridSlots(Transform* grid, int extra) {
 
 }  // namespace
 
-int HeadlessRace::Run(const HeadlessRaceOptions& o) { return Race(o).exitCode; }
-
-HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
-  HeadlessRaceReport report;
-  // The store the race pays into: the given file, or one that lives for this run only.
-  Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
-  Store& store = Store::Main();
+void HeadlessRace::StorePreferences(const HeadlessRaceOptions& o, Store& store) {
   // The keys the menu's Play writes, each only when given, so the track keeps the rest.
   if (!o.vehicle.empty()) store.SetString("PlayerVehicle", o.vehicle);
   if (!o.raceType.empty()) store.SetString("RaceType", o.raceType);
@@ -251,6 +245,16 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   if (o.opponents >= 0) store.SetInt("Opponents", o.opponents);
   if (o.laps >= 1) store.SetInt("Laps", o.laps);
   if (!o.playerName.empty()) store.SetString("PlayerName", o.playerName);
+}
+
+int HeadlessRace::Run(const HeadlessRaceOptions& o) { return Race(o).exitCode; }
+
+HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
+  HeadlessRaceReport report;
+  // The store the race pays into: the given file, or one that lives for this run only.
+  Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
+  Store& store = Store::Main();
+  StorePreferences(o, store);
   int currencyBefore = store.GetInt("Currency");
 
   // Keys still held from an earlier race in this process would steer this one.

@@ -10,6 +10,8 @@
 
 namespace apex {
 
+class Store;
+
 /// The race as seen after one frame, for the in-process frame hook.
 struct HeadlessRaceFrame {
   bool raceStarted = false;
@@ -92,6 +94,10 @@ class HeadlessRace {
   static void AddOptions(CommandLine& cl);
   /// Reads and checks the options; errors are one line for stderr.
   static Result<HeadlessRaceOptions> ReadOptions(const CommandLine& cl);
+  /// Writes the race preferences among `options` into `store` as the menu's Play does, each
+  /// only when given, so the track keeps its own values for the rest. The window and the
+  /// screenshot write them the same way before the track loads.
+  static void StorePreferences(const HeadlessRaceOptions& options, Store& store);
   /// Runs the race and prints the results to stdout; returns the exit code.
   static int Run(const HeadlessRaceOptions& options);
   /// Runs the race as Run does and reports what every racer did.

@@ -82,11 +82,22 @@ int main(int argc, char** argv) {
   std::vector<std::string> tracks = apex::HeadlessRace::Tracks();
   std::string defaultTrack = tracks.empty() ? "" : tracks.front();
 
+  // The window and the screenshot take the race options of a headless race.
+  auto windowRace = [&](apex::WindowedGameOptions& w) -> apex::Status {
+    apex::CommandLine raceArgs = cl;
+    if (!cl.Has("--track")) raceArgs.Set("--track", defaultTrack);
+    auto race = apex::HeadlessRace::ReadOptions(raceArgs);
+    if (!race) return apex::Error{race.error()};
+    w.race = race.value();
+    w.track = w.race.track;
+    w.seeded = cl.Has("--seed");
+    return {};
+  };
+
   if (cl.Has("--screenshot")) {
     apex::WindowedGameOptions shot;
-    shot.track = cl.Get("--track", defaultTrack);
-    if (!apex::SceneManager::SceneExists(shot.track))
-      return Fail(kExitBadArguments, "unknown track '" + shot.track + "' (see --list)");
+    if (apex::Status s = windowRace(shot); !s) return Fail(kExitBadArguments, s.error());
+    shot.seeded = true;  // the same picture on every run
     shot.screenshotFile = cl.Get("--screenshot");
     shot.screenshotSeconds = cl.Has("--seconds") ? seconds.value() : 3.0f;
     return apex::WindowedGame::Screenshot(shot);
@@ -96,10 +107,8 @@ int main(int argc, char** argv) {
   if (!headless && !cl.Has("--scene")) {
     if (apex::Window::IsDisplayAvailable()) {
       apex::WindowedGameOptions play;
-      play.track = cl.Get("--track", defaultTrack);
+      if (apex::Status s = windowRace(play); !s) return Fail(kExitBadArguments, s.error());
       play.fullscreen = cl.Has("--fullscreen");
-      if (!apex::SceneManager::SceneExists(play.track))
-        return Fail(kExitBadArguments, "unknown track '" + play.track + "' (see --list)");
       return apex::WindowedGame::Run(play);
     }
     std::printf("apex: no display found; running a headless race on '%s' instead\n",

@@ -11,12 +11,14 @@
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/debug.h"
+#include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/input_devices.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "platform/store/store.h"
 #include "platform/ui/ui_overlay.h"
 
 namespace apex {
@@ -56,6 +58,13 @@ class GameScreen {
   std::unique_ptr<RenderSystem> draw;
 };
 
+/// The race options go into the store the race scene reads them from, as a headless race writes
+/// them, and a given seed is the one the race starts from.
+void PrepareRace(const WindowedGameOptions& o) {
+  HeadlessRace::StorePreferences(o.race, Store::Main());
+  if (o.seeded) Random::InitState(o.race.seed);
+}
+
 }  // namespace
 
 int WindowedGame::Run(const WindowedGameOptions& o) {
@@ -66,6 +75,7 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
   }
   AudioSystem::Get().OpenDefaultDevice();
   std::printf("apex: playing '%s' in a window (F1 shows the inspector)\n", o.track.c_str());
+  PrepareRace(o);
   SceneManager::LoadScene(o.track);
   auto last = std::chrono::steady_clock::now();
   while (!screen.window.quitRequested()) {
@@ -87,6 +97,8 @@ int WindowedGame::Screenshot(const WindowedGameOptions& o) {
     std::fprintf(stderr, "apex: could not open a window to render into: %s\n", s.error().c_str());
     return 1;
   }
+  Store::SetMain(o.race.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.race.savePath));
+  PrepareRace(o);
   SceneManager::LoadScene(o.track);
   Runtime::Get().Frame(0);
   if (Runtime::Get().activeScene().name() != o.track) {

@@ -1,13 +1,20 @@
-// The game in a window: a race on a bundled track with the player's vehicle and settings from
-// the store, drawn, heard and played with keyboard or game controller; also screenshots.
+// The game in a window: a race on a bundled track with the race options of the command line and
+// the player's settings from the store, drawn, heard and played with keyboard or game controller; also screenshots.
 #pragma once
 
 #include <string>
+
+#include "main/headless_race.h"
 
 namespace apex {
 
 struct WindowedGameOptions {
   std::string track;             ///< scene to start
+  /// The race options of the command line, as a headless race takes them: written into the
+  /// store before the track loads (the window's store is the save file; a screenshot's is the
+  /// `--save` file or one for this run only, as a headless race's).
+  HeadlessRaceOptions race;
+  bool seeded = false;  ///< `race.seed` was given: the race repeats it
   int width = 1280, height = 720;
   bool fullscreen = false;
   /// For `--screenshot`: render once after this many simulated seconds, write the PNG, exit.

@@ -3,8 +3,12 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <string>
+
+#include "platform/store/store.h"
 
 namespace {
 
@@ -37,6 +41,36 @@ TEST(Screenshot, ARaceFrameIsWrittenAndNotUniform) {
   }
   EXPECT_GT(top, bottom) << "a blue sky over a grey road";
   stbi_image_free(pixels);
+}
+
+// The window's race options are the headless race's: given on the command line of a screenshot,
+// each reaches the save file's race preferences before the track loads, as a headless race
+// writes them.
+TEST(Screenshot, EveryRaceOptionReachesTheStore) {
+  std::string save = std::string(APEX_ARTIFACT_DIR) + "/options_save.db";
+  std::string file = std::string(APEX_ARTIFACT_DIR) + "/options_screenshot.png";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
+  std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + APEX_BINARY +
+                        " --screenshot " + file + " --save " + save +
+                        " --track Ridge --vehicle Hatch --type Elimination --laps 2 --opponents 5"
+                        " --difficulty Hard --name Ann --seed 9 --seconds 0.5 > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+  std::unique_ptr<apex::Store> store = apex::Store::OpenFile(save);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetString("PlayerVehicle"), "Hatch");
+  EXPECT_EQ(store->GetString("RaceType"), "Elimination");
+  EXPECT_EQ(store->GetInt("Laps"), 2);
+  EXPECT_EQ(store->GetInt("Opponents"), 5);
+  EXPECT_EQ(store->GetString("AiDifficulty"), "Hard");
+  EXPECT_EQ(store->GetString("PlayerName"), "Ann");
+
+  // A bad option is refused as a headless race refuses it.
+  status = std::system((std::string(APEX_BINARY) + " --screenshot " + file +
+                        " --vehicle Tank > /dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 }  // namespace
