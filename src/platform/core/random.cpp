@@ -58,6 +58,14 @@ uint32_t Below(uint64_t bound) {
 
 void Random::InitState(uint64_t seed) { gState = Seeded(seed); }
 
+Random::State Random::GetState() { return {gState.s[0], gState.s[1], gState.s[2], gState.s[3]}; }
+
+bool Random::SetState(const State& state) {
+  if ((state[0] | state[1] | state[2] | state[3]) == 0) return false;
+  for (size_t k = 0; k < 4; ++k) gState.s[k] = state[k];
+  return true;
+}
+
 float Random::Range(float minInclusive, float maxInclusive) {
   return MapFloat(Below(uint64_t{kFloatSteps} + 1), minInclusive, maxInclusive);
 }

@@ -564,6 +564,8 @@ void Runtime::ProcessLoads() {
   UnloadScene(*_active);
   _active = std::move(next);
   _active->_running = true;
+  // A scene starts in running time: a pause (or paused replay) left behind does not freeze it.
+  Time::timeScale = 1;
   std::vector<Transform*> roots = _active->_roots;
   std::vector<Component*> all;
   for (Transform* root : roots)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/content/content_test_support.h"
+#include "platform/core/time.h"
 
 namespace apex::content_test {
 namespace {
@@ -231,6 +232,14 @@ TEST_F(SceneLoadingTest, LoadSceneReplacesTheActiveSceneAtTheEndOfTheFrame) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->GetComponent<Rider>()->label, "menu");
   EXPECT_EQ(canvas->GetComponent<Rider>()->awakes, 1);
+}
+
+TEST_F(SceneLoadingTest, ANewSceneStartsInRunningTime) {
+  Time::timeScale = 0;  // left paused, as a paused replay or race would leave it
+  EXPECT_TRUE(SceneManager::LoadScene("Menu"));
+  StepFrames(1);
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Menu");
+  EXPECT_EQ(Time::timeScale, 1);
 }
 
 TEST_F(SceneLoadingTest, UnknownOrUnsafeSceneNamesAreRefused) {
