@@ -4,6 +4,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# Compression of replay and ghost files.
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
 if(APEX_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libimgui-dev libstb-dev
-  nlohmann-json3-dev libsqlite3-dev fonts-dejavu-core
+  nlohmann-json3-dev libsqlite3-dev libzstd-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libgles-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
