@@ -2,24 +2,11 @@
 // call uses the member once the full component declares it, and otherwise does nothing.
 #pragma once
 
-#include <optional>
 #include <type_traits>
 
 namespace apex {
 
 struct HudLaterPartLinks {
-  /// The replay's progress `ReplayPercent` (CurrentFrame / TotalFrames); nothing without a
-  /// replay manager or while it does not declare the field yet.
-  template <typename Replay>
-  static std::optional<float> ReplayPercent(const Replay* replay) {
-    if constexpr (requires { static_cast<float>(replay->ReplayPercent); }) {
-      if (replay) return static_cast<float>(replay->ReplayPercent);
-    } else {
-      (void)replay;
-    }
-    return std::nullopt;
-  }
-
   /// Asks the ads manager for a rewarded video in its `Restart` mode, which grants nothing.
   /// `RewardState` is taken from the manager's own scope or, failing that, from the type of its
   /// `State` field. Returns whether it was asked: not without a manager (a race scene started

@@ -370,8 +370,7 @@ void RaceUI::WrongwayUI() {
 void RaceUI::ShowReplayUI() {
   UIImage* bar = progressBar;
   if (!bar) return;
-  if (auto percent = HudLaterPartLinks::ReplayPercent(ReplayManager::instance.get()))
-    bar->fillAmount = *percent;
+  if (const ReplayManager* replay = ReplayManager::instance) bar->fillAmount = replay->ReplayPercent;
 }
 
 void RaceUI::VehicleGUI() {

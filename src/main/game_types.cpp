@@ -7,6 +7,7 @@
 #include "input/player_input_types.h"
 #include "platform/car_physics/car_physics_types.h"
 #include "race/race_types.h"
+#include "replay/replay_types.h"
 #include "vehicle/vehicle_types.h"
 #include "world/world_types.h"
 
@@ -21,6 +22,7 @@ void RegisterGameTypes() {
   RegisterPlayerInputTypes();
   RegisterCameraTypes();
   RegisterHudTypes();
+  RegisterReplayTypes();
 }
 
 }  // namespace apex

@@ -237,8 +237,8 @@ void RaceManager::SpawnRacers() {
       if (!player) continue;
       SpeedTrapUnit::FollowVehicle(*player);
       if (_raceType == RaceType::TimeTrial) {
-        AddComponentIfBuilt<TimeTrialConfig>(*player);
-        if (enableGhostVehicle) AddComponentIfBuilt<GhostVehicle>(*player);
+        player->AddComponent<TimeTrialConfig>();
+        if (enableGhostVehicle) player->AddComponent<GhostVehicle>();
       }
       if (_raceType == RaceType::Drift && !player->GetComponent<DriftPointController>())
         AddComponentIfBuilt<DriftPointController>(*player);
@@ -483,6 +483,14 @@ void RaceManager::DisableRacerInput(SceneObject* racer) {
   if (auto* package = racer->GetComponent<CarPhysicsController>()) package->canControl = false;
 }
 
+void RaceManager::TakeRacerOff(SceneObject* racer) {
+  if (!racer) return;
+  if (auto* input = racer->GetComponent<PlayerControl>()) input->SetEnabled(false);
+  if (auto* driver = racer->GetComponent<OpponentControl>()) driver->SetEnabled(false);
+  if (auto* stats = racer->GetComponent<Statistics>()) stats->takenOff = true;
+  if (auto* package = racer->GetComponent<CarPhysicsController>()) package->canControl = false;
+}
+
 std::string RaceManager::FormatTime(float time) {
   int minutes = Mathf::FloorToInt(time / 60);
   int seconds = TruncToInt(time) % 60;
@@ -534,7 +542,7 @@ void RaceManager::AutoStartReplay() {
   replay->replayState = ReplayManager::ReplayState::Playing;
   if (CameraManager::instance) CameraManager::instance->ActivateCinematicCamera();
   for (const ReplayManager::Racer& r : replay->racers)
-    if (r.racer) DisableRacerInput(r.racer->gameObject());
+    if (r.racer) TakeRacerOff(r.racer->gameObject());
 }
 
 bool RaceManager::AllRacersFinished() const {

@@ -147,6 +147,9 @@ class RaceManager : public Component {
   void ChangeMaterial(Transform* racer);
   /// Takes every driver off the racer and marks it finished.
   static void DisableRacerInput(SceneObject* racer);
+  /// Takes every driver off the racer for a replay without ending its race: its clocks and
+  /// laps stop (`Statistics::takenOff`), so a racer still running shows as running.
+  static void TakeRacerOff(SceneObject* racer);
   /// "mm:ss:hh" of minutes, seconds and hundredths; negative parts keep their sign.
   static std::string FormatTime(float time);
   /// Puts the racer back on the route at `node`, free of collisions for `ignoreCollisionTime`

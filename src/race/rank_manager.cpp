@@ -76,6 +76,14 @@ void RankManager::RefreshRacerCount() {
 void RankManager::Update() {
   const size_t active = std::min(static_cast<size_t>(std::max(currentRacers, 0)),
                                  std::min(racerStats.size(), racerRanks.size()));
+  // A replay takes every racer off: the standings then hold as they were when it started.
+  bool anyRacing = false;
+  for (size_t row = 0; row < active && !anyRacing; ++row) {
+    const ProgressTracker* tracker = racerStats[row].get();
+    const Statistics* stats = tracker ? tracker->_statistics.get() : nullptr;
+    anyRacing = !stats || !stats->takenOff;
+  }
+  if (active > 0 && !anyRacing) return;
   for (size_t row = 0; row < active; ++row) {
     ProgressTracker* tracker = racerStats[row].get();
     if (!tracker) continue;

@@ -153,7 +153,7 @@ void Statistics::GetPath() {
 void Statistics::CalculateRaceTimes() {
   RaceManager* race = RaceManager::instance;
   float dt = Time::deltaTime;
-  if (race && race->raceStarted && !knockedOut && !finishedRace) {
+  if (race && race->raceStarted && !knockedOut && !finishedRace && !takenOff) {
     if (race->timerType == TimerType::CountUp) {
       _lapTimeCounter += dt;
     } else {
@@ -191,7 +191,7 @@ void Statistics::CheckForWrongway() {
 }
 
 void Statistics::CheckForRespawn() {
-  if (finishedRace && knockedOut) return;
+  if ((finishedRace && knockedOut) || takenOff) return;
   RaceManager* race = RaceManager::instance;
   float roll = transform()->localEulerAngles().z;
   bool needsHelp =
@@ -208,7 +208,7 @@ void Statistics::CheckForRespawn() {
 }
 
 void Statistics::NewLap() {
-  if (finishedRace || knockedOut) return;
+  if (finishedRace || knockedOut || takenOff) return;
   RaceManager* race = RaceManager::instance;
   if (!race) return;
   // The lap is spent: a second finish-line report in the same physics step counts nothing.
@@ -312,7 +312,7 @@ void Statistics::OnTriggerEnter(Collider* other) {
 }
 
 void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeAdd) {
-  if (finishedRace || knockedOut) return;
+  if (finishedRace || knockedOut || takenOff) return;
   RaceManager* race = RaceManager::instance;
   if (!race) return;
   SoundManager* sound = SoundManager::instance;

@@ -48,6 +48,9 @@ class Statistics : public Component {
   std::vector<bool> passedcheckpoints;      ///< per checkpoint: passed in this lap
   bool finishedRace = false;                ///< the racer's race is over
   bool knockedOut = false;                  ///< knocked out, eliminated or timed out
+  /// Taken off the race for a replay: its clocks, laps, checkpoints and respawns stop and its
+  /// standing holds, but a racer that had not finished still shows as running.
+  bool takenOff = false;
   bool goingWrongway = false;               ///< riding the wrong way for at least 1 second
   bool passedAllNodes = false;              ///< the lap may be counted at the finish line
   bool infiniteLaps = false;                ///< laps never finish the race (TimeTrial)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ads/my_ads_manager.h"
-#include "replay/replay_manager.h"
 
 namespace apex {
 namespace {
@@ -26,10 +25,6 @@ struct AdsWithSharedState {
   void ShowReward(RewardState s) { asked.push_back(s); }
 };
 
-struct ReplayWithPercent {
-  float ReplayPercent = 0.25f;
-};
-
 TEST(HudLaterPartLinks, RestartAdvertIsAskedForOnceTheAdsManagerDeclaresIt) {
   AdsWithNestedState nested;
   EXPECT_TRUE(HudLaterPartLinks::ShowRestartReward(&nested));
@@ -42,14 +37,6 @@ TEST(HudLaterPartLinks, RestartAdvertIsAskedForOnceTheAdsManagerDeclaresIt) {
   EXPECT_FALSE(HudLaterPartLinks::ShowRestartReward(static_cast<AdsWithNestedState*>(nullptr)))
       << "a race scene started without the menu has no ads manager";
   EXPECT_FALSE(HudLaterPartLinks::ShowRestartReward(static_cast<MyAdsManager*>(nullptr)));
-}
-
-TEST(HudLaterPartLinks, ReplayProgressIsReadOnceTheReplayManagerDeclaresIt) {
-  ReplayWithPercent replay;
-  EXPECT_EQ(HudLaterPartLinks::ReplayPercent(&replay), 0.25f);
-  EXPECT_EQ(HudLaterPartLinks::ReplayPercent(static_cast<ReplayWithPercent*>(nullptr)),
-            std::nullopt);
-  EXPECT_EQ(HudLaterPartLinks::ReplayPercent(static_cast<ReplayManager*>(nullptr)), std::nullopt);
 }
 
 }  // namespace

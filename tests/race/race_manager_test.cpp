@@ -707,7 +707,15 @@ TEST_F(EndRaceTest, AutoStartReplayPlaysBehindTheResults) {
   EXPECT_EQ(replay->replayState, ReplayManager::ReplayState::Playing);
   EXPECT_EQ(camera->activated.back(), "Cinematic");
   EXPECT_EQ(hud->fadeOutSpeeds, (std::vector<float>{0.5f}));
-  for (Statistics* racer : RaceScene::Racers()) EXPECT_TRUE(racer->finishedRace);
+  // The drivers are taken off without ending anyone's race: a racer still running stays so,
+  // and its clock stops.
+  for (Statistics* racer : RaceScene::Racers()) {
+    EXPECT_TRUE(racer->takenOff);
+    EXPECT_FALSE(racer->finishedRace);
+    const float stopped = racer->totalTimeCounter();
+    RunSeconds(0.5f);
+    EXPECT_EQ(racer->totalTimeCounter(), stopped);
+  }
 }
 
 TEST_F(EndRaceTest, AutoStartReplayWithNothingRecordedDoesNothing) {

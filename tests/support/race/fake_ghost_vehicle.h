@@ -14,6 +14,10 @@ class FakeGhostVehicle : public GhostVehicle {
  public:
   std::vector<std::string> calls;
 
+  // Only the calls are of interest: no recording, playback or kept laps.
+  void Start() override {}
+  void FixedUpdate() override {}
+
   void StartGhost() override {
     record = false;
     play = true;
