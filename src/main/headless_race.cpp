@@ -26,6 +26,8 @@
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
+#include "race/time_trial_config.h"
+#include "replay/replay_manager.h"
 #include "world/track_geometry.h"
 #include "world/track_layout.h"
 
@@ -133,8 +135,6 @@ Result<HeadlessRaceOptions> HeadlessRace::ReadOptions(const CommandLine& cl) {
   o.raceType = cl.Get("--type");
   if (!o.raceType.empty() && !OneOf(o.raceType, kRaceTypes))
     return Error{"unknown race type '" + o.raceType + "' (expected " + Joined(kRaceTypes) + ")"};
-  if (o.raceType == "TimeTrial")
-    return Error{"race type 'TimeTrial' needs the replay and ghost, which are not built yet"};
   o.difficulty = cl.Get("--difficulty");
   if (!o.difficulty.empty() && !OneOf(o.difficulty, kDifficulties))
     return Error{"unknown difficulty '" + o.difficulty + "' (expected " + Joined(kDifficulties) +
@@ -260,6 +260,9 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   // Keys still held from an earlier race in this process would steer this one.
   if (o.playerDriver != HeadlessRaceOptions::PlayerDriver::Opponent) Input::Reset();
   Random::InitState(o.seed);
+  // The race's recording notes how it was started, so it can be run again.
+  ReplayManager::next.seed = o.seed;
+  ReplayManager::next.extraGridSlots = o.extraGridSlots;
   SceneManager::LoadScene(o.track);
   HeadlessRunner runner;
   runner.realtime = o.realtime;
@@ -344,11 +347,27 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     }
     if (!race) return true;
     if (o.stopAfterRaceSeconds > 0 && raceSeconds >= o.stopAfterRaceSeconds) return true;
+    if (o.stop && o.stop()) return true;
+    bool timeTrial = race->_raceType == RaceManager::RaceType::TimeTrial;
+    if (timeTrial && player) {
+      // The flying start hands the vehicle to the player; headless, the opponent driver rides on.
+      SceneObject* p = player->gameObject();
+      auto* driver = p->GetComponent<OpponentControl>();
+      if (o.playerDriver == HeadlessRaceOptions::PlayerDriver::Opponent &&
+          !p->GetComponent<TimeTrialConfig>() && (!driver || !driver->enabled()))
+        player->AIMode();
+      // A time trial never ends by itself: the run is its laps.
+      if (player->lap - 1 >= race->totalLaps) return true;
+    }
     bool playerEnded = race->raceCompleted || (player && player->knockedOut);
     if (!o.untilAllFinished) return playerEnded;
     return playerEnded && watching && racersDone == static_cast<int>(watched.size());
   };
   bool ended = runner.RunUntil(playerDone, kTimeLimitSeconds);
+  // A time trial (or a run cut short) is still recording: what was recorded is kept too.
+  if (ReplayManager* replay = ReplayManager::instance;
+      replay && replay->replayState == ReplayManager::ReplayState::Recording)
+    replay->StopRecording();
   report.raceWallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.ended = ended;
@@ -394,6 +413,11 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   bool drift = race->_raceType == RaceManager::RaceType::Drift;
   std::string type = kRaceTypes[static_cast<int>(race->_raceType)];
   int currencyAfter = store.GetInt("Currency");
+  // A time trial's result is its laps: the player's lap times are printed too.
+  const bool timeTrial = race->_raceType == RaceManager::RaceType::TimeTrial;
+  std::vector<float> playerLaps;
+  for (const HeadlessRacerReport& line : report.racers)
+    if (line.player) playerLaps = line.lapTimes;
   if (o.json) {
     Json doc;
     doc["track"] = o.track;
@@ -416,6 +440,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
       results.push_back(row);
     }
     doc["results"] = results;
+    if (timeTrial) doc["lapTimes"] = playerLaps;
     doc["reward"] = currencyAfter - currencyBefore;
     std::printf("%s\n", doc.dump(2).c_str());
     return report;
@@ -431,6 +456,12 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     if (drift)
       std::printf(" %7.0f  %s", static_cast<double>(r.driftPoints),
                   r.player ? std::to_string(r.position).c_str() : "-");
+    std::printf("\n");
+  }
+  if (timeTrial) {
+    std::printf("lap times:");
+    for (size_t k = 0; k < playerLaps.size(); ++k)
+      std::printf("%s %zu %s", k ? "," : "", k + 1, TimeText(playerLaps[k]).c_str());
     std::printf("\n");
   }
   std::printf("reward: %d\n", currencyAfter - currencyBefore);

@@ -51,6 +51,8 @@ struct HeadlessRaceOptions {
   float stopAfterRaceSeconds = 0;
   /// Called after every frame from the first race frame on, with what the race looks like.
   std::function<void(const HeadlessRaceFrame&)> onFrame;
+  /// Ends the run early once it returns true (checked after every frame).
+  std::function<bool()> stop;
 };
 
 /// What one racer did, observed every frame of a headless race.

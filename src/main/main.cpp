@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "main/headless_race.h"
+#include "main/replay_commands.h"
 #include "main/windowed_game.h"
 #include "platform/app/window.h"
 #include "main/game_types.h"
@@ -14,6 +15,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "replay/replay_manager.h"
 
 #ifndef APEX_VERSION
 #define APEX_VERSION "0.0.0"
@@ -40,6 +42,10 @@ apex::CommandLine MakeCommandLine() {
   cl.AddFlag("--realtime", "headless: keep pace with the wall clock");
   cl.AddOption("--screenshot", "FILE", "render a frame of a race to a PNG file and exit");
   cl.AddFlag("--fullscreen", "start the window full screen");
+  cl.AddOption("--record", "FILE", "also write the race's recording to FILE");
+  cl.AddOption("--replay", "FILE", "watch a recorded race in the window");
+  cl.AddOption("--verify-replay", "FILE",
+               "run a recorded race again headless and compare it tick by tick");
   apex::HeadlessRace::AddOptions(cl);
   return cl;
 }
@@ -78,6 +84,22 @@ int main(int argc, char** argv) {
   if (cl.Has("--list")) {
     std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
     return kExitOk;
+  }
+  if (cl.Has("--verify-replay"))
+    return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));
+  if (cl.Has("--replay")) {
+    auto recording = apex::ReplayCommands::LoadRecording(cl.Get("--replay"));
+    if (!recording) return Fail(kExitBadArguments, recording.error());
+    if (!apex::Window::IsDisplayAvailable())
+      return Fail(kExitStartFailed, "no display found; a replay is watched in a window");
+    apex::WindowedGameOptions watch;
+    watch.replay = recording.value();
+    watch.fullscreen = cl.Has("--fullscreen");
+    return apex::WindowedGame::Run(watch);
+  }
+  if (cl.Has("--record")) {
+    if (cl.Get("--record").empty()) return Fail(kExitBadArguments, "argument '--record' needs a file");
+    apex::ReplayManager::next.recordFile = cl.Get("--record");
   }
   std::vector<std::string> tracks = apex::HeadlessRace::Tracks();
   std::string defaultTrack = tracks.empty() ? "" : tracks.front();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/headless_race.h"
+#include "main/replay_commands.h"
 #include "platform/app/inspector.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"
@@ -20,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_overlay.h"
+#include "replay/replay_manager.h"
 
 namespace apex {
 namespace {
@@ -74,9 +77,20 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
     return 1;
   }
   AudioSystem::Get().OpenDefaultDevice();
-  std::printf("apex: playing '%s' in a window (F1 shows the inspector)\n", o.track.c_str());
-  PrepareRace(o);
-  SceneManager::LoadScene(o.track);
+  std::string track = o.track;
+  if (o.replay) {
+    // The recording's race set up again in a store of its own, so the save stays as it was.
+    track = o.replay->setup.track;
+    Store::SetMain(Store::OpenMemory());
+    HeadlessRace::StorePreferences(ReplayCommands::OptionsFor(*o.replay), Store::Main());
+    ReplayManager::next.play = o.replay;
+    std::printf("apex: playing a replay of '%s' in a window\n", track.c_str());
+  } else {
+    std::printf("apex: playing '%s' in a window (F1 shows the inspector)\n", track.c_str());
+    PrepareRace(o);
+    if (o.seeded) ReplayManager::next.seed = o.race.seed;
+  }
+  SceneManager::LoadScene(track);
   auto last = std::chrono::steady_clock::now();
   while (!screen.window.quitRequested()) {
     auto now = std::chrono::steady_clock::now();

@@ -2,11 +2,14 @@
 // the player's settings from the store, drawn, heard and played with keyboard or game controller; also screenshots.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "main/headless_race.h"
 
 namespace apex {
+
+class ReplayFile;
 
 struct WindowedGameOptions {
   std::string track;             ///< scene to start
@@ -20,6 +23,9 @@ struct WindowedGameOptions {
   /// For `--screenshot`: render once after this many simulated seconds, write the PNG, exit.
   std::string screenshotFile;
   float screenshotSeconds = 3;
+  /// For `--replay`: watch this recording instead of racing (its track and racers are set up
+  /// as they were; the save is not touched).
+  std::shared_ptr<const ReplayFile> replay;
 };
 
 class WindowedGame {

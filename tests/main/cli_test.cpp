@@ -1,8 +1,11 @@
 // The apex program as a user runs it: help, version, scenes, argument errors and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -58,8 +61,10 @@ TEST(Cli, BadArgumentsGiveOneLineAndExitTwo) {
            Case{"--headless --track Coastline --type Sprint",
                 "apex: unknown race type 'Sprint' (expected "
                 "Circuit|LapKnockout|TimeTrial|SpeedTrap|Checkpoints|Elimination|Drift)\n"},
-           Case{"--headless --track Coastline --type TimeTrial",
-                "apex: race type 'TimeTrial' needs the replay and ghost, which are not built yet\n"},
+           Case{"--verify-replay /nonexistent/race.apexreplay",
+                "apex: /nonexistent/race.apexreplay: cannot be read (No such file or directory)\n"},
+           Case{"--replay /nonexistent/race.apexreplay",
+                "apex: /nonexistent/race.apexreplay: cannot be read (No such file or directory)\n"},
            Case{"--headless --track Coastline --vehicle Tank",
                 "apex: unknown vehicle 'Tank' (see --list)\n"},
            Case{"--headless --track Coastline --laps 0", "apex: argument '--laps' must be at least 1\n"},
@@ -98,6 +103,32 @@ TEST(Cli, HeadlessRaceJsonIsRepeatableBySeed) {
                           "\"vehicle\": \"Hatch\"", "\"bestLap\": ", "\"totalTime\": ",
                           "\"finished\": true", "\"knockedOut\": false", "\"reward\": "})
     EXPECT_NE(first.find(key), std::string::npos) << key << " in\n" << first;
+}
+
+TEST(Cli, ATimeTrialRecordedHeadlessVerifiesAsIdentical) {
+  const std::string file = "/tmp/apex_cli_test_data/time_trial.apexreplay";
+  std::remove(file.c_str());
+  ProgramRun trial =
+      Apex("--headless --track Coastline --type TimeTrial --laps 1 --record " + file, false);
+  EXPECT_EQ(trial.code, 0) << trial.out;
+  EXPECT_NE(trial.out.find("Coastline: TimeTrial, 1 laps, 1 racers"), std::string::npos)
+      << trial.out;
+  EXPECT_NE(trial.out.find("\nlap times: 1 00:"), std::string::npos) << trial.out;
+  ProgramRun verify = Apex("--verify-replay " + file, false);
+  EXPECT_EQ(verify.code, 0);
+  EXPECT_EQ(verify.out, "identical\n");
+  // The same file cut short is refused in one line.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 3000u);
+  std::ofstream(file + ".cut", std::ios::binary) << bytes.substr(0, 3000);
+  ProgramRun cut = Apex("--verify-replay " + file + ".cut");
+  EXPECT_EQ(cut.code, 2) << cut.out;
+  EXPECT_NE(cut.out.find("truncated"), std::string::npos) << cut.out;
+  EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), 1) << cut.out;
 }
 
 }  // namespace
