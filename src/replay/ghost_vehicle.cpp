@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ai/opponent_control.h"
 #include "ai/progress_tracker.h"
 #include "platform/audio/audio_source.h"
 #include "platform/car_physics/car_physics_controller.h"
@@ -252,6 +253,10 @@ ReplayFile GhostVehicle::ToFile() const {
 void GhostVehicle::KeepBestLap() {
   const std::string path = BestLapFile();
   if (path.empty() || vehicleStateCache.size() < 3 || !(cacheLapSeconds > 0)) return;
+  // A lap the opponent driver rode (a headless time trial rides the player's vehicle so) is not
+  // the player's own, as for the stored best time.
+  if (const auto* driver = GetComponent<OpponentControl>(); driver && driver->isActiveAndEnabled())
+    return;
   if (Status saved = ToFile().Save(path); !saved) {
     Debug::LogError("Best-lap ghost not kept: " + saved.error());
     return;
