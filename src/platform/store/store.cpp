@@ -408,6 +408,7 @@ void Store::Detach() {
   _db.reset();
   _values.clear();
   _path.clear();
+  _transactionDepth = 0;
   _fileDevice = 0;
   _fileInode = 0;
 }
@@ -485,6 +486,31 @@ void Store::DeleteAll() {
   _values.clear();
   if (!_deleteAll) return;
   RunWrite(_deleteAll.get(), "could not delete all keys", std::nullopt);
+}
+
+void Store::BeginTransaction() {
+  if (_transactionDepth++ > 0 || !_db) return;
+  // IMMEDIATE takes the write lock now, so the commit cannot fail for a reader holding it.
+  RunPlain("BEGIN IMMEDIATE", "could not begin a transaction");
+}
+
+void Store::CommitTransaction() {
+  if (_transactionDepth == 0) return;
+  if (--_transactionDepth > 0 || !_db) return;
+  if (sqlite3_get_autocommit(_db.get())) return;  // the BEGIN failed; every write committed alone
+  RunPlain("COMMIT", "could not commit a transaction");
+  // A failed commit leaves the transaction open; roll it back so later writes commit again.
+  if (!sqlite3_get_autocommit(_db.get()))
+    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::RunPlain(const char* sql, std::string_view action) {
+  char* message = nullptr;
+  if (sqlite3_exec(_db.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    Debug::LogError("Store: " + _path + ": " + std::string(action) + ": " +
+                    (message ? message : sqlite3_errmsg(_db.get())));
+  }
+  sqlite3_free(message);
 }
 
 void Store::RunWrite(sqlite3_stmt* statement, std::string_view action,

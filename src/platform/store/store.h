@@ -48,6 +48,23 @@ class Store {
   void DeleteKey(std::string_view key);
   void DeleteAll();
   const std::string& path() const;  ///< "" for memory stores
+
+  /// Groups the writes made until the matching CommitTransaction into one commit, so that after
+  /// a crash the file holds either all of them or none (a purchase takes the price and gives the
+  /// item together). Nested pairs join the outermost one. Reads see every write at once.
+  void BeginTransaction();
+  void CommitTransaction();
+  /// Begins a transaction and commits it when it goes out of scope.
+  class Transaction {
+   public:
+    explicit Transaction(Store& store) : _store(store) { _store.BeginTransaction(); }
+    ~Transaction() { _store.CommitTransaction(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    Store& _store;
+  };
   ~Store();
 
   Store(const Store&) = delete;
@@ -82,12 +99,15 @@ class Store {
                 std::optional<std::string_view> key);
   /// The connection's last error as "<path>: <context>: <message>"; remembers its code.
   Error DatabaseError(std::string_view context);
+  /// Runs a statement without bindings (BEGIN, COMMIT); on failure logs `action` and the reason.
+  void RunPlain(const char* sql, std::string_view action);
 
   std::string _path;
   int _errorCode = 0;  ///< SQLite extended code of the last failure while attaching
   // Identity of the opened file, to notice it being deleted or replaced while the game runs.
   uint64_t _fileDevice = 0;
   uint64_t _fileInode = 0;
+  int _transactionDepth = 0;  ///< open BeginTransaction calls
   std::map<std::string, Value, std::less<>> _values;
   // Declared before the statements so they are finalized before the connection closes.
   Database _db;

@@ -249,6 +249,51 @@ TEST_F(StoreFileTest, KeepsAValueWrittenJustBeforeTheProcessIsKilled) {
   EXPECT_TRUE(Errors(capture).empty());
 }
 
+TEST_F(StoreFileTest, ATransactionKilledBeforeItsCommitLeavesNoneOfItsWrites) {
+  {
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    store->SetInt("Currency", 1000);
+  }
+  // The child buys twice: the first purchase commits, the second dies before its commit.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    {
+      Store::Transaction purchase(*store);
+      store->SetInt("Currency", 400);
+      store->SetInt("Coupe", 1);
+    }
+    store->BeginTransaction();
+    store->SetInt("Currency", -100);
+    store->BeginTransaction();  // nested: joins the outer one
+    store->SetInt("Hatch", 1);
+    store->CommitTransaction();
+    if (store->GetInt("Hatch") != 1 || store->GetInt("Currency") != -100) _exit(1);
+    raise(SIGKILL);
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child saw its own writes before the commit";
+
+  LogCapture capture;
+  std::unique_ptr<Store> store = Store::OpenFile(_path);
+  EXPECT_EQ(store->GetInt("Currency"), 400);
+  EXPECT_EQ(store->GetInt("Coupe"), 1);
+  EXPECT_FALSE(store->HasKey("Hatch"));
+  store->BeginTransaction();
+  store->SetInt("Hatch", 1);
+  store->CommitTransaction();
+  store->CommitTransaction();  // one commit too many does nothing
+  store->SetInt("Ridge", 1);   // and later writes commit on their own again
+  EXPECT_TRUE(Errors(capture).empty());
+  store.reset();
+  store = Store::OpenFile(_path);
+  EXPECT_EQ(store->GetInt("Hatch"), 1);
+  EXPECT_EQ(store->GetInt("Ridge"), 1);
+}
+
 TEST_F(StoreFileTest, GarbageFileIsMovedAsideWithItsLogAndAFreshStoreStarts) {
   fs::create_directories(fs::path(_path).parent_path());
   std::string garbage;
