@@ -10,6 +10,7 @@
 
 #include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
+#include "data/player_data.h"
 #include "input/player_control.h"
 #include "platform/app/headless_runner.h"
 #include "platform/content/content.h"
@@ -254,6 +255,9 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   // The store the race pays into: the given file, or one that lives for this run only.
   Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
   Store& store = Store::Main();
+  // A new store starts from the starting purse, as the menu's start gives it; before the
+  // preferences, since a first run clears the store.
+  PlayerData::LoadCurrency();
   StorePreferences(o, store);
   int currencyBefore = store.GetInt("Currency");
 
