@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "data/menu_vehicle_info.h"
 #include "platform/content/resources.h"
 #include "platform/core/debug.h"
 #include "platform/store/store.h"
@@ -37,6 +38,10 @@ void DataLoader::LoadRacePreferences() {
     SceneObject* found =
         IsPlainName(vehicle) ? Resources::Load<SceneObject>(ResourceFolder + vehicle) : nullptr;
     race->playerCar = found;
+    // The vehicle's applied looks are stored under its menu name, which defaults to the
+    // resource's name; the copies raced take it from the template.
+    auto* info = found ? found->GetComponent<MenuVehicleInfo>() : nullptr;
+    if (info && info->name.empty()) info->name = vehicle;
   }
   if (store.HasKey("PlayerName")) {
     std::string name = store.GetString("PlayerName");
