@@ -5,6 +5,7 @@
 #include "data/data_types.h"
 #include "hud/hud_types.h"
 #include "input/player_input_types.h"
+#include "menu/menu_types.h"
 #include "platform/car_physics/car_physics_types.h"
 #include "race/race_types.h"
 #include "replay/replay_types.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes() {
   RegisterCameraTypes();
   RegisterHudTypes();
   RegisterReplayTypes();
+  RegisterMenuTypes();
 }
 
 }  // namespace apex

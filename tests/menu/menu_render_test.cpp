@@ -1,0 +1,155 @@
+// The bundled menu drawn off screen (SDL_VIDEODRIVER=offscreen) on each panel; the frames are
+// kept as PNG files in the build folder and checked by their pixels.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "menu/menu_fixture.h"
+#include "platform/app/window.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture2d.h"
+#include "platform/ui/ui_overlay.h"
+
+// Sanitizer builds: the GL driver's JIT keeps allocations no library owns.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+namespace apex {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+class MenuRenderTest : public testing::MenuTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window = new Window();
+    WindowOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    openStatus = window->Open("Apex menu test", kWidth, kHeight, options);
+    if (!openStatus) return;
+    renderer = new Renderer();
+    openStatus = renderer->Init();
+    if (!openStatus) return;
+    overlay = new UIOverlay();
+    openStatus = overlay->Init(window->sdlWindow(), window->glContext(), window->gles());
+  }
+  static void TearDownTestSuite() {
+    delete overlay;
+    if (renderer) renderer->Shutdown();
+    delete renderer;
+    delete window;
+    overlay = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+  }
+  void SetUp() override {
+    MenuTest::SetUp();
+    ASSERT_TRUE(openStatus) << openStatus.error();
+    RenderSettings::Reset();
+    system = std::make_unique<RenderSystem>(*window, *renderer);
+    system->overlay = [] { overlay->Draw(*renderer); };
+    Store::Main().SetInt("Currency", 1250);
+    LoadMenu();
+    StepFrames(10, 0.25f);  // the camera settles on its opening angle
+  }
+  void TearDown() override {
+    system.reset();
+    MenuTest::TearDown();
+  }
+  void Capture(const std::string& name) {
+    system->RequestScreenshot(ArtifactPath(name));
+    Runtime::Get().Frame(1.0f / 60);
+    ASSERT_TRUE(system->screenshotStatus()) << system->screenshotStatus().error();
+    auto loaded = Texture2D::LoadPng(ArtifactPath(name));
+    ASSERT_TRUE(loaded) << loaded.error();
+    image = loaded.value();
+  }
+  static std::string ArtifactPath(const std::string& name) {
+    std::filesystem::create_directories(APEX_TEST_ARTIFACT_DIR);
+    return std::string(APEX_TEST_ARTIFACT_DIR) + "/" + name + ".png";
+  }
+  /// Pixels in a box given in 1920 x 1080 canvas units from the top left that pass `test`.
+  template <typename Test>
+  int CountIn(int x0, int y0, int x1, int y1, Test test) const {
+    const float s = static_cast<float>(kWidth) / 1920;
+    int n = 0;
+    for (int y = static_cast<int>(y0 * s); y < static_cast<int>(y1 * s); ++y)
+      for (int x = static_cast<int>(x0 * s); x < static_cast<int>(x1 * s); ++x)
+        n += test(image->GetPixel(x, y));
+    return n;
+  }
+  int BrightIn(int x0, int y0, int x1, int y1) const {
+    return CountIn(x0, y0, x1, y1, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
+  }
+
+  static inline Window* window = nullptr;
+  static inline Renderer* renderer = nullptr;
+  static inline UIOverlay* overlay = nullptr;
+  static inline Status openStatus;
+  std::unique_ptr<RenderSystem> system;
+  std::shared_ptr<Texture2D> image;
+};
+
+TEST_F(MenuRenderTest, TheShowroomShowsTheVehicleOnItsTurntable) {
+  Capture("menu_main");
+  // The starting dirt bike's green paint stands in the middle of the screen.
+  int green = CountIn(560, 300, 1360, 860,
+                      [](Color c) { return c.g > 0.45f && c.g > c.r * 1.6f && c.g > c.b * 1.6f; });
+  EXPECT_GT(green, 400) << "the vehicle";
+  EXPECT_GT(BrightIn(1500, 30, 1880, 130), 50) << "the purse, top right";
+  EXPECT_GT(BrightIn(200, 960, 1720, 1040), 200) << "the buttons' labels";
+  // The focused button (the first) is lit orange for keyboard and pad players.
+  Color focus =
+      image->GetPixel(static_cast<int>(300 * 1280 / 1920), static_cast<int>(1000 * 720 / 1080));
+  EXPECT_GT(focus.r, 0.8f);
+  EXPECT_LT(focus.b, 0.3f);
+}
+
+TEST_F(MenuRenderTest, TrackSelectShowsThePictureDrawnFromTheRoute) {
+  ASSERT_TRUE(Press("RaceButton"));
+  Capture("menu_track_select");
+  // The picture card (centred 400 left of the middle, 600 wide) holds the light road.
+  int road =
+      CountIn(260, 290, 860, 890, [](Color c) { return c.r > 0.78f && c.g > 0.78f && c.b > 0.8f; });
+  EXPECT_GT(road, 2000);
+  EXPECT_GT(BrightIn(1000, 290, 1660, 900), 300) << "the track's name and settings";
+}
+
+TEST_F(MenuRenderTest, EachPanelDrawsItsOwnLayout) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> presses;  ///< from the panel before
+    int x0, y0, x1, y1;                ///< a box that must hold text on this panel
+  };
+  for (const Case& c : std::vector<Case>{
+           {"menu_vehicle_select", {"GarageButton"}, 360, 130, 1560, 250},
+           {"menu_customize", {"CustomizeButton"}, 1150, 270, 1850, 350},
+           {"menu_settings", {"BackButton", "BackButton", "SettingsButton"}, 460, 240, 1480, 840},
+           // 1,250 is not enough for the hatch.
+           {"menu_prompt",
+            {"BackButton", "GarageButton", "NextArrow", "BuyVehicleButton"},
+            420,
+            340,
+            1500,
+            740}}) {
+    SCOPED_TRACE(c.name);
+    for (const char* press : c.presses) ASSERT_TRUE(Press(press)) << press;
+    Capture(c.name);
+    EXPECT_GT(BrightIn(c.x0, c.y0, c.x1, c.y1), 100);
+  }
+  ASSERT_TRUE(Press("CancelButton"));
+  ASSERT_TRUE(Press("BackButton"));
+  ASSERT_TRUE(Press("RaceButton"));
+  menu->Play();  // drawn in the frame the background load starts
+  Capture("menu_loading");
+  EXPECT_GT(BrightIn(560, 400, 1360, 520), 100) << "LOADING";
+}
+
+}  // namespace
+}  // namespace apex
