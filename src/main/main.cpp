@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* kDefaultScene = "Sandbox";
+constexpr const char* kMenuScene = "Menu";
 
 // Exit codes: 0 done, 1 the program could not start, 2 bad arguments or unknown content.
 constexpr int kExitOk = 0;
@@ -40,7 +41,7 @@ apex::CommandLine MakeCommandLine() {
   cl.AddOption("--content", "DIR", "user content folder, searched before the bundled one");
   cl.AddOption("--save", "FILE", "save file (default $XDG_DATA_HOME/apex/save.db)");
   cl.AddFlag("--realtime", "headless: keep pace with the wall clock");
-  cl.AddOption("--screenshot", "FILE", "render a frame of a race to a PNG file and exit");
+  cl.AddOption("--screenshot", "FILE", "render a frame of a race (or --scene) to a PNG and exit");
   cl.AddFlag("--fullscreen", "start the window full screen");
   cl.AddOption("--record", "FILE", "also write the race's recording to FILE");
   cl.AddOption("--replay", "FILE", "watch a recorded race in the window");
@@ -120,6 +121,11 @@ int main(int argc, char** argv) {
     apex::WindowedGameOptions shot;
     if (apex::Status s = windowRace(shot); !s) return Fail(kExitBadArguments, s.error());
     shot.seeded = true;  // the same picture on every run
+    if (cl.Has("--scene")) {
+      shot.track = cl.Get("--scene");
+      if (!apex::SceneManager::SceneExists(shot.track))
+        return Fail(kExitBadArguments, "unknown scene '" + shot.track + "'");
+    }
     shot.screenshotFile = cl.Get("--screenshot");
     shot.screenshotSeconds = cl.Has("--seconds") ? seconds.value() : 3.0f;
     return apex::WindowedGame::Screenshot(shot);
@@ -129,7 +135,15 @@ int main(int argc, char** argv) {
   if (!headless && !cl.Has("--scene")) {
     if (apex::Window::IsDisplayAvailable()) {
       apex::WindowedGameOptions play;
-      if (apex::Status s = windowRace(play); !s) return Fail(kExitBadArguments, s.error());
+      // The game opens on the menu; race options on the command line go straight to a race.
+      bool raceAsked = false;
+      for (const char* option : {"--track", "--type", "--laps", "--opponents", "--difficulty",
+                                 "--vehicle", "--name", "--seed", "--record"})
+        raceAsked = raceAsked || cl.Has(option);
+      if (!raceAsked && apex::SceneManager::SceneExists(kMenuScene))
+        play.track = kMenuScene;
+      else if (apex::Status s = windowRace(play); !s)
+        return Fail(kExitBadArguments, s.error());
       play.fullscreen = cl.Has("--fullscreen");
       return apex::WindowedGame::Run(play);
     }

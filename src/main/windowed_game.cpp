@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/player_data.h"
 #include "main/headless_race.h"
 #include "main/replay_commands.h"
 #include "platform/app/inspector.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/application.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
@@ -77,6 +79,7 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
     return 1;
   }
   AudioSystem::Get().OpenDefaultDevice();
+  Application::ResetQuit();
   std::string track = o.track;
   if (o.replay) {
     // The recording's race set up again in a store of its own, so the save stays as it was.
@@ -87,12 +90,15 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
     std::printf("apex: playing a replay of '%s' in a window\n", track.c_str());
   } else {
     std::printf("apex: playing '%s' in a window (F1 shows the inspector)\n", track.c_str());
+    // A new save starts with the starting purse, whichever scene the game opens on; before the
+    // race options, since a first run clears the store.
+    PlayerData::LoadCurrency();
     PrepareRace(o);
     if (o.seeded) ReplayManager::next.seed = o.race.seed;
   }
   SceneManager::LoadScene(track);
   auto last = std::chrono::steady_clock::now();
-  while (!screen.window.quitRequested()) {
+  while (!screen.window.quitRequested() && !Application::quitRequested()) {
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
@@ -112,6 +118,7 @@ int WindowedGame::Screenshot(const WindowedGameOptions& o) {
     return 1;
   }
   Store::SetMain(o.race.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.race.savePath));
+  PlayerData::LoadCurrency();
   PrepareRace(o);
   SceneManager::LoadScene(o.track);
   Runtime::Get().Frame(0);
