@@ -145,7 +145,12 @@ void OpponentControl::RandomizeAIBehaviour() {
 }
 
 void OpponentControl::Update() {
-  Sensors();
+  // The rays look again only once a physics step has moved the world since they last looked:
+  // frames drawn faster than the steps would only repeat what they saw.
+  if (_stepSinceSensors) {
+    _stepSinceSensors = false;
+    Sensors();
+  }
   CheckIfStuck();
 }
 
@@ -235,6 +240,7 @@ void OpponentControl::RespawnRacer() {
 }
 
 void OpponentControl::FixedUpdate() {
+  _stepSinceSensors = true;
   if (!stats) return;
   // The last controller present wins, as in the race's own speed readings.
   float controllerTopSpeed = 0;

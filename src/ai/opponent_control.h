@@ -22,7 +22,8 @@ struct RaycastHit;
 /// can drive a Motorbike_Controller, a Car_Controller or the car-physics package's controller.
 /// Speeds are in the vehicle's display unit, distances in world units, angles in degrees.
 /// Sensors and the stuck check run in the frame tick, navigation in the physics tick (before the
-/// vehicle controllers, which act on the inputs in the same step).
+/// vehicle controllers, which act on the inputs in the same step). The sensors run in the first
+/// frame after each physics step, so they cast at most at the physics rate.
 class OpponentControl : public Component {
   APEX_COMPONENT(OpponentControl)
 
@@ -167,6 +168,7 @@ class OpponentControl : public Component {
   };
 
   SetupOnce _firstEnable;
+  bool _stepSinceSensors = true;  ///< a physics tick ran since the sensors last looked
   OwnRoutine _overtakeRoutine;
   OwnRoutine _reverseRoutine;
 };

@@ -1,4 +1,5 @@
 // Runs frames without a window: a fixed frame time, as fast as the machine allows or in real time.
+// By default each frame is one physics step long, so every frame's work has a step behind it.
 #pragma once
 
 #include <functional>
@@ -7,8 +8,9 @@ namespace apex {
 
 class HeadlessRunner {
  public:
-  /// Simulated seconds per frame.
-  float frameSeconds = 1.0f / 60.0f;
+  /// Simulated seconds per frame; 0 or less: one fixed step (`Time::fixedDeltaTime`), or 1/60 s
+  /// when there are no fixed steps.
+  float frameSeconds = 0;
   /// Sleep between frames so simulated time keeps pace with the wall clock.
   bool realtime = false;
 
@@ -21,6 +23,7 @@ class HeadlessRunner {
 
  private:
   void OneFrame();
+  float FrameSeconds() const;
   double _elapsed = 0;
 };
 
