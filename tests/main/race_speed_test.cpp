@@ -1,9 +1,11 @@
-// What the faster race physics must keep: ray casts through many static colliders still find the
-// nearest one, a parent's scale still reaches a static child's shape, and the track collides
-// through tiles that together hold every triangle of its parts under the parts' names.
+// What the faster race physics must keep: ray casts through many static colliders and triangles
+// still find the nearest one, also after static colliders moved, came or went and among moving
+// bodies; a parent's scale still reaches a static child's shape, and the track collides through
+// tiles that together hold every triangle of its parts under the parts' names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,151 @@ TEST_F(PhysicsTest, RaysThroughManyStaticBlocksFindTheNearestOne) {
     EXPECT_EQ(hit.collider, want->collider);
   }
   EXPECT_GT(hits, 150) << "the rays should meet blocks often enough to say something";
+}
+
+/// Distance along the ray to the plane of triangle a, b, c when the crossing lies inside it.
+bool CrossTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& origin,
+                   const Vector3& direction, float length, float& distance) {
+  Vector3 n = Vector3::Cross(b - a, c - a);
+  float along = Vector3::Dot(n, direction);
+  if (std::fabs(along) < 1e-9f) return false;
+  float t = Vector3::Dot(n, a - origin) / along;
+  if (!(t > 0) || t > length) return false;
+  Vector3 p = origin + direction * t;
+  float s0 = Vector3::Dot(Vector3::Cross(b - a, p - a), n);
+  float s1 = Vector3::Dot(Vector3::Cross(c - b, p - b), n);
+  float s2 = Vector3::Dot(Vector3::Cross(a - c, p - c), n);
+  if (s0 < 0 || s1 < 0 || s2 < 0) return false;
+  distance = t;
+  return true;
+}
+
+// Mesh colliders of scattered triangles under moved, turned and scaled objects: every ray finds
+// the triangle a test of every triangle finds, at the same distance, with the normal facing it.
+TEST_F(PhysicsTest, RaysThroughManyStaticTrianglesFindTheNearestOne) {
+  Random::InitState(11);
+  struct World {
+    Vector3 a, b, c;
+    const Collider* collider;
+  };
+  std::vector<World> triangles;
+  for (int m = 0; m < 6; ++m) {
+    auto mesh = std::make_shared<Mesh>();
+    for (int t = 0; t < 200; ++t) {
+      Vector3 corner{Random::Range(-30.0f, 30.0f), Random::Range(-5.0f, 5.0f),
+                     Random::Range(-30.0f, 30.0f)};
+      for (int k = 0; k < 3; ++k) {
+        mesh->vertices.push_back(corner + Vector3{Random::Range(-3.0f, 3.0f),
+                                                  Random::Range(-3.0f, 3.0f),
+                                                  Random::Range(-3.0f, 3.0f)});
+        mesh->triangles.push_back(static_cast<uint32_t>(mesh->vertices.size() - 1));
+      }
+    }
+    SceneObject* o = SceneObject::Create("Mesh " + std::to_string(m));
+    o->transform()->SetPositionAndRotation(
+        {Random::Range(-20.0f, 20.0f), Random::Range(0.0f, 4.0f), Random::Range(-20.0f, 20.0f)},
+        Quaternion::Euler(Random::Range(-30.0f, 30.0f), Random::Range(0.0f, 360.0f), 0));
+    o->transform()->SetLocalScale({1.5f, 0.5f, 1});
+    auto* collider = o->AddComponent<MeshCollider>();
+    collider->sharedMesh = mesh;
+    for (size_t t = 0; t < mesh->triangles.size(); t += 3) {
+      auto world = [&](size_t k) {
+        return o->transform()->TransformPoint(mesh->vertices[mesh->triangles[t + k]]);
+      };
+      triangles.push_back({world(0), world(1), world(2), collider});
+    }
+  }
+  Steps(1);
+  int hits = 0;
+  for (int r = 0; r < 800; ++r) {
+    Vector3 origin{Random::Range(-60.0f, 60.0f), Random::Range(-8.0f, 12.0f),
+                   Random::Range(-60.0f, 60.0f)};
+    Vector3 direction =
+        Vector3{Random::Range(-1.0f, 1.0f), Random::Range(-0.6f, 0.6f), Random::Range(-1.0f, 1.0f)}
+            .normalized();
+    float length = Random::Range(2.0f, 80.0f);
+    const World* want = nullptr;
+    float expected = 0;
+    for (const World& t : triangles) {
+      float d = 0;
+      if (CrossTriangle(t.a, t.b, t.c, origin, direction, length, d) && (!want || d < expected))
+        want = &t, expected = d;
+    }
+    RaycastHit hit;
+    bool found = Physics::Raycast(origin, direction, hit, length);
+    SCOPED_TRACE("ray " + std::to_string(r));
+    ASSERT_EQ(found, want != nullptr);
+    if (!want) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, expected, 1e-3f);
+    EXPECT_LT(Vector3::Dot(hit.normal, direction), 0) << "the normal faces the ray";
+    EXPECT_NEAR(hit.normal.magnitude(), 1, 1e-4f);
+  }
+  EXPECT_GT(hits, 80) << "the rays should meet triangles often enough to say something";
+}
+
+// Static colliders moved by game code, added, switched off and on again after the rays' tree
+// was built are found where they are now, and no longer where they were.
+TEST_F(PhysicsTest, StaticCollidersThatMoveComeOrGoAreFoundWhereTheyAre) {
+  BoxCollider* wall = StaticBox("Wall", {0, 0, 10}, {4, 4, 1});
+  StaticBox("Back", {0, 0, 40}, {4, 4, 1});
+  Steps(1);
+  RaycastHit hit;
+  auto nearest = [&](const Vector3& origin) {
+    return Physics::Raycast(origin, {0, 0, 1}, hit, 100) ? hit.collider->name() : "";
+  };
+  ASSERT_EQ(nearest({0, 0, 0}), "Wall");
+  wall->transform()->SetPosition({10, 0, 10});
+  Steps(1);
+  EXPECT_EQ(nearest({0, 0, 0}), "Back");
+  EXPECT_EQ(nearest({10, 0, 0}), "Wall");
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  // Moving it again keeps it found, every step.
+  for (int i = 0; i < 3; ++i) {
+    wall->transform()->SetPosition({10, 0, 20.0f + i});
+    Steps(1);
+    EXPECT_EQ(nearest({10, 0, 0}), "Wall");
+    EXPECT_NEAR(hit.distance, 19.5f + i, 1e-4f);
+  }
+  StaticBox("New", {0, 0, 30}, {4, 4, 1});
+  Steps(1);
+  EXPECT_EQ(nearest({0, 0, 0}), "New");
+  SceneObject::Find("New")->SetActive(false);
+  Steps(1);
+  EXPECT_EQ(nearest({0, 0, 0}), "Back");
+  SceneObject::Find("Back")->GetComponent<BoxCollider>()->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(nearest({0, 0, 0}), "");
+}
+
+// Bodies are found where the last step left them, among many static colliders, and a body the
+// ray starts inside of is skipped when the caller names it.
+TEST_F(PhysicsTest, RaysFindMovingBodiesWhereTheLastStepLeftThem) {
+  StaticBox("Ground", {0, -0.5f, 0}, {200, 1, 200});
+  for (int i = 0; i < 40; ++i)
+    StaticBox("Post " + std::to_string(i), {-50.0f + i, 1, -30}, {0.2f, 2, 0.2f});
+  std::vector<Rigidbody*> movers;
+  for (int i = 0; i < 8; ++i) {
+    SceneObject* o = SceneObject::Create("Mover " + std::to_string(i));
+    o->transform()->SetPosition({-20.0f + 5 * i, 1, 0});
+    o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetVelocity({0, 0, 2.0f + i});
+    movers.push_back(rb);
+  }
+  for (int step = 1; step <= 20; ++step) {
+    Steps(1);
+    for (Rigidbody* rb : movers) {
+      Vector3 at = rb->transform()->position();
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(at + Vector3{0, 0, -10}, {0, 0, 1}, hit, 20));
+      EXPECT_EQ(hit.rigidbody, rb) << "step " << step;
+      EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+      ASSERT_TRUE(Physics::RaycastIgnoring(at, {0, -1, 0}, hit, 5, Physics::kAllLayers, rb));
+      EXPECT_EQ(hit.collider->name(), "Ground");
+    }
+  }
 }
 
 // The shape follows a scale change of the parent at the next step, and only then.

@@ -366,6 +366,7 @@ PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::FindBodyFor(const Collider& c) 
 }
 
 void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
+  ++bodyChanges;
   auto made = std::make_unique<BodyRec>();
   BodyRec& b = *made;
   b.world = this;
@@ -415,6 +416,7 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::DestroyBody(BodyRec& b, bool keepState) {
+  ++bodyChanges;
   Rigidbody& rb = *b.rigidbody;
   if (keepState) {
     rb._velocity = FromBt(b.body->getLinearVelocity());
@@ -541,11 +543,16 @@ void PhysicsWorld::Impl::AddStaticObject(ColliderRec& c) {
   }
   world.addCollisionObject(&o, -1, -1);
   c.objectInWorld = true;
+  StaticsChanged(c);
 }
 
 void PhysicsWorld::Impl::RemoveStaticObject(ColliderRec& c) {
-  if (c.objectInWorld) world.removeCollisionObject(c.object.get());
+  if (c.objectInWorld) {
+    world.removeCollisionObject(c.object.get());
+    StaticsChanged(c);
+  }
   c.objectInWorld = false;
+  c.inRayTree = false;
   c.object.reset();
 }
 
@@ -559,6 +566,7 @@ void PhysicsWorld::Impl::ComputeRelativePose(ColliderRec& c, const BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
+  ++bodyChanges;
   auto byCreation = [](const ColliderRec* x, const ColliderRec* y) {
     return x->creation < y->creation;
   };
@@ -592,6 +600,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
+  ++bodyChanges;
   Rigidbody& rb = *b.rigidbody;
   btRigidBody& body = *b.body;
   b.mass = rb.mass;
@@ -716,6 +725,7 @@ Quaternion PhysicsWorld::Impl::BodyRotation(const BodyRec& b) const {
 
 void PhysicsWorld::Impl::PushBodyPose(BodyRec& b, const Vector3& position,
                                       const Quaternion& rotation, bool teleport) {
+  ++bodyChanges;
   Quaternion q = rotation.normalized();
   btTransform t(ToBt(q), ToBt(position + q * b.com));
   b.body->setWorldTransform(t);
@@ -744,6 +754,10 @@ void PhysicsWorld::Impl::PushStaticPose(ColliderRec& c) {
   c.object->setInterpolationWorldTransform(pose);
   if (c.objectInWorld) world.updateSingleAabb(c.object.get());
   c.seenChange = t->changeCount();
+  if (c.inRayTree) {
+    c.moved = true;
+    StaticsChanged(c);
+  }
 }
 
 void PhysicsWorld::Impl::PlaceAttachedTriggers() {
@@ -811,9 +825,11 @@ void PhysicsWorld::Impl::Sync() {
       if (c.objectInWorld) {
         RefreshTag(c);
         RefreshProxy(c.object.get());
+        StaticsChanged(c);
       } else if (c.body) {
         RefreshTags(*c.body);
         RefreshProxy(c.body->body.get());
+        ++bodyChanges;
       }
     }
     if (c.body) {
@@ -967,6 +983,7 @@ void PhysicsWorld::FixedStep(float dt) {
   impl.world.stepSimulation(dt, 0, dt);
   impl.OptimizeStaticTree();
   impl.AfterStep();
+  ++impl.bodyChanges;
   impl.WriteBack();
   impl.events.Collect(impl.dispatcher);
 }

@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_events.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/ray_tree.h"
 #include "platform/physics/rigidbody.h"
 
 namespace apex {
@@ -82,6 +83,8 @@ struct ColliderRec {
   int layer = 0;
   bool trigger = false;
   bool homeless = false;        ///< waiting to be given a body or made static
+  bool inRayTree = false;       ///< part of the world's static ray tree as last built
+  bool moved = false;           ///< a static collider game code moved after it joined the tree
   uint64_t seenChange = ~0ull;  ///< pose transform's changeCount when last read
   /// The collider transform's lossy scale, read again only when that transform's changeCount
   /// (which a parent's change moves too) differs from `scaleSeen`.
@@ -176,6 +179,13 @@ struct PhysicsWorld::Impl {
                uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
   /// Rebuilds the broadphase's tree of resting objects top-down whenever its leaf count changed.
   void OptimizeStaticTree();
+  void BuildStaticRays();
+  void BuildBodyRays();
+  /// A static collider joined, left, moved or changed layer: the static ray tree is rebuilt
+  /// before the next ray.
+  void StaticsChanged(const ColliderRec& c) {
+    if (!c.trigger && !c.body) staticRaysDirty = true;
+  }
 
   /// Installs Bullet's memory hooks before the first Bullet member allocates.
   struct MemoryHooks {
@@ -188,8 +198,6 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
-  /// The broadphase tree walk's stack for ray casts, kept so a ray allocates nothing.
-  btAlignedObjectArray<const btDbvtNode*> rayStack;
   int staticTreeLeaves = 0;  ///< leaves of the broadphase's static tree when last rebuilt
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -204,6 +212,18 @@ struct PhysicsWorld::Impl {
   uint64_t matrixVersion = 0;
   Vector3 gravity;
   physics_internal::ContactEvents events;
+
+  // Ray casts: the static colliders in one tree (owners by index), static colliders moved since
+  // they joined it tested one by one, and the bodies by their broadphase bounds in another tree,
+  // rebuilt once `bodyChanges` moved on (every step, and when bodies change or are placed).
+  physics_internal::RayTree staticRays;
+  std::vector<ColliderRec*> staticOwners;
+  std::vector<ColliderRec*> looseStatics;
+  bool staticRaysDirty = true;
+  physics_internal::RayTree bodyRays;
+  std::vector<BodyRec*> bodyOwners;
+  uint64_t bodyChanges = 0;
+  uint64_t bodyRaysBuilt = ~0ull;
 };
 
 }  // namespace apex

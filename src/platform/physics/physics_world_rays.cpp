@@ -1,8 +1,8 @@
-// Ray casts of a world: convex colliders tested exactly, triangle meshes and terrains by Bullet,
-// all found through the broadphase's trees.
+// Ray casts of a world: one flat tree over the static colliders (mesh triangles in place, convex
+// shapes and terrains by their bounds) and one over the bodies, rebuilt when they change;
+// convex colliders are tested exactly here, terrains and moved static meshes by Bullet.
 #include <cmath>
 
-#include "platform/physics/broadphase_ray.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
@@ -15,6 +15,7 @@ using physics_internal::ColliderRec;
 using physics_internal::FromBt;
 using physics_internal::LayerBit;
 using physics_internal::ObjectTag;
+using physics_internal::RayTree;
 using physics_internal::ToBt;
 
 namespace {
@@ -27,20 +28,24 @@ bool Finite(const Vector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-/// Ray cast through Bullet's broadphase: convex colliders are tested exactly here (with the
-/// origin-inside rule), triangle meshes and terrains by Bullet.
+/// The nearest hit of one ray: convex colliders are tested exactly here (with the origin-inside
+/// rule), triangles by the trees, terrains and loose meshes by Bullet through this callback.
+/// Equal distances go to the collider made first.
 struct RayQuery : public btCollisionWorld::RayResultCallback {
   Vector3 origin, direction;
   float length = 0;
   uint32_t mask = 0;
   const Rigidbody* ignore = nullptr;
-  mutable const ColliderRec* best = nullptr;
-  mutable float bestDistance = 0;
-  mutable Vector3 bestNormal;
+  const ColliderRec* best = nullptr;
+  float bestDistance = 0;
+  Vector3 bestNormal;
 
   RayQuery() { m_closestHitFraction = std::nextafter(1.0f, 2.0f); }
 
-  void Consider(const ColliderRec& c, float distance, const Vector3& normal) const {
+  /// How far the walks still need to look.
+  float reach() const { return best ? bestDistance : length; }
+
+  void Consider(const ColliderRec& c, float distance, const Vector3& normal) {
     if (!(distance <= length)) return;
     if (best &&
         (distance > bestDistance || (distance == bestDistance && c.creation >= best->creation)))
@@ -49,10 +54,10 @@ struct RayQuery : public btCollisionWorld::RayResultCallback {
     bestDistance = distance;
     bestNormal = normal;
     // Let later candidates at exactly this distance through, for the creation-order tie rule.
-    const_cast<RayQuery*>(this)->m_closestHitFraction = std::nextafter(distance / length, 2.0f);
+    m_closestHitFraction = std::nextafter(distance / length, 2.0f);
   }
 
-  void TestConvex(const ColliderRec& c, const btTransform& pose) const {
+  void TestConvex(const ColliderRec& c, const btTransform& pose) {
     Vector3 center = FromBt(pose.getOrigin());
     Quaternion rotation = FromBt(pose.getRotation());
     float distance = 0;
@@ -76,26 +81,28 @@ struct RayQuery : public btCollisionWorld::RayResultCallback {
     if (hit) Consider(c, distance, normal);
   }
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ObjectTag* tag = TagOf(object);
-    if (!tag || tag->trigger) return false;
-    if (!tag->collider) {
-      const BodyRec* body = tag->body;
-      if (!body || (ignore && body->rigidbody == ignore) || !(tag->layerBits & mask)) return false;
-      const btCompoundShape& compound = *body->compound;
-      for (size_t i = 0; i < body->solids.size(); ++i) {
-        const ColliderRec& c = *body->solids[i];
-        if (!(LayerBit(c.layer) & mask) || c.childIndex < 0) continue;
-        TestConvex(c, object->getWorldTransform() * compound.getChildTransform(c.childIndex));
-      }
-      return false;
+  /// A static collider met by the tree's bounds or kept out of the tree.
+  void TestStatic(const ColliderRec& c) {
+    const btCollisionObject& object = *c.object;
+    if (c.type != ColliderShape::Mesh && c.type != ColliderShape::Terrain) {
+      TestConvex(c, object.getWorldTransform());
+      return;
     }
-    const ColliderRec& c = *tag->collider;
-    if (!(LayerBit(c.layer) & mask)) return false;
-    if (c.type == ColliderShape::Mesh || c.type == ColliderShape::Terrain) return true;
-    TestConvex(c, object->getWorldTransform());
-    return false;
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + direction * length));
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object),
+                                    object.getCollisionShape(), object.getWorldTransform(), *this);
+  }
+
+  /// Every solid collider of a body the ray's segment reaches by bounds.
+  void TestBody(const BodyRec& b) {
+    if ((ignore && b.rigidbody == ignore) || !(b.tag.layerBits & mask)) return;
+    const btCollisionObject& object = *b.body;
+    const btCompoundShape& compound = *b.compound;
+    for (const ColliderRec* c : b.solids) {
+      if (!(LayerBit(c->layer) & mask) || c->childIndex < 0) continue;
+      TestConvex(*c, object.getWorldTransform() * compound.getChildTransform(c->childIndex));
+    }
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -106,6 +113,31 @@ struct RayQuery : public btCollisionWorld::RayResultCallback {
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     Consider(*tag->collider, r.m_hitFraction * length, FromBt(n).normalized());
     return m_closestHitFraction;
+  }
+};
+
+struct StaticVisitor : RayTree::Visitor {
+  RayQuery& query;
+  const std::vector<ColliderRec*>& owners;
+  StaticVisitor(RayQuery& q, const std::vector<ColliderRec*>& o) : query(q), owners(o) {}
+  float Triangle(uint32_t owner, float distance, const Vector3& normal) override {
+    query.Consider(*owners[owner], distance, normal);
+    return query.reach();
+  }
+  float Box(uint32_t owner) override {
+    query.TestStatic(*owners[owner]);
+    return query.reach();
+  }
+};
+
+struct BodyVisitor : RayTree::Visitor {
+  RayQuery& query;
+  const std::vector<BodyRec*>& owners;
+  BodyVisitor(RayQuery& q, const std::vector<BodyRec*>& o) : query(q), owners(o) {}
+  float Triangle(uint32_t, float, const Vector3&) override { return query.reach(); }
+  float Box(uint32_t owner) override {
+    query.TestBody(*owners[owner]);
+    return query.reach();
   }
 };
 
@@ -123,6 +155,60 @@ void PhysicsWorld::Impl::OptimizeStaticTree() {
   fixed.optimizeTopDown();
 }
 
+void PhysicsWorld::Impl::BuildStaticRays() {
+  staticRaysDirty = false;
+  staticRays.Clear();
+  staticOwners.clear();
+  looseStatics.clear();
+  for (const auto& cp : colliders) {
+    ColliderRec& c = *cp;
+    c.inRayTree = false;
+    if (!c.objectInWorld || c.trigger || c.body || !c.shape) continue;
+    // A static collider that game code moves stays out of the tree, which would have to be
+    // rebuilt at every move.
+    if (c.moved) {
+      looseStatics.push_back(&c);
+      continue;
+    }
+    c.inRayTree = true;
+    auto index = static_cast<uint32_t>(staticOwners.size());
+    staticOwners.push_back(&c);
+    staticRays.SetOwnerBits(index, LayerBit(c.layer));
+    const btTransform& pose = c.object->getWorldTransform();
+    if (c.type == ColliderShape::Mesh) {
+      const std::vector<float>& v = c.mesh.vertices;
+      const std::vector<int>& corners = c.mesh.indices;
+      auto corner = [&](size_t k) {
+        size_t i = static_cast<size_t>(corners[k]) * 3;
+        return FromBt(pose * btVector3(v[i], v[i + 1], v[i + 2]));
+      };
+      for (size_t k = 0; k + 2 < corners.size(); k += 3)
+        staticRays.AddTriangle(index, corner(k), corner(k + 1), corner(k + 2));
+      continue;
+    }
+    btVector3 min, max;
+    c.shape->getAabb(pose, min, max);
+    staticRays.AddBox(index, FromBt(min), FromBt(max));
+  }
+  staticRays.Build();
+}
+
+void PhysicsWorld::Impl::BuildBodyRays() {
+  bodyRaysBuilt = bodyChanges;
+  bodyRays.Clear();
+  bodyOwners.clear();
+  for (const auto& bp : bodies) {
+    BodyRec& b = *bp;
+    const btBroadphaseProxy* proxy = b.inWorld ? b.body->getBroadphaseHandle() : nullptr;
+    if (!proxy || b.solids.empty()) continue;
+    auto index = static_cast<uint32_t>(bodyOwners.size());
+    bodyOwners.push_back(&b);
+    bodyRays.SetOwnerBits(index, b.tag.layerBits);
+    bodyRays.AddBox(index, FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax));
+  }
+  bodyRays.Build();
+}
+
 bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                  uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit) {
   hit = RaycastHit{};
@@ -130,15 +216,21 @@ bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction
   float length = direction.magnitude();
   if (!Finite(origin) || !std::isfinite(length) || !(length > 1e-12f)) return false;
   if (std::isnan(maxDistance) || maxDistance < 0) return false;
+  if (staticRaysDirty) BuildStaticRays();
+  if (bodyRaysBuilt != bodyChanges) BuildBodyRays();
   RayQuery query;
   query.origin = origin;
   query.direction = direction / length;
   query.length = std::min(maxDistance, Physics::kMaxRayDistance);
   query.mask = layerMask;
   query.ignore = ignore;
-  if (query.length == 0) query.length = 1e-6f;  // Bullet needs two distinct end points
-  physics_internal::RayTestBroadphase(
-      broadphase, ToBt(origin), ToBt(origin + query.direction * query.length), query, rayStack);
+  if (query.length == 0) query.length = 1e-6f;  // a segment needs two distinct end points
+  StaticVisitor statics(query, staticOwners);
+  staticRays.Raycast(origin, query.direction, query.length, layerMask, statics);
+  for (const ColliderRec* c : looseStatics)
+    if (LayerBit(c->layer) & layerMask) query.TestStatic(*c);
+  BodyVisitor moving(query, bodyOwners);
+  bodyRays.Raycast(origin, query.direction, query.reach(), layerMask, moving);
   if (!query.best || query.bestDistance > std::max(maxDistance, 0.0f)) return false;
   hit.distance = query.bestDistance;
   hit.point = origin + query.direction * query.bestDistance;
