@@ -1,8 +1,10 @@
 // Registers the race HUD component types and the HUD methods buttons can be bound to.
 #include "hud/hud_types.h"
 
+#include "hud/controls_help.h"
 #include "hud/framerate_counter.h"
 #include "hud/race_ui.h"
+#include "hud/respawn_prompt.h"
 #include "platform/core/type_info.h"
 #include "platform/ui/ui_methods.h"
 #include "platform/ui/ui_types.h"
@@ -13,6 +15,8 @@ void RegisterHudTypes() {
   RegisterUiTypes();
   TypeRegistry::Register<RaceUI>();
   TypeRegistry::Register<FramerateCounter>();
+  TypeRegistry::Register<ControlsHelp>();
+  TypeRegistry::Register<RespawnPrompt>();
   UIMethods::Register<RaceUI>("StartCountDown", &RaceUI::StartCountDown);
   UIMethods::Register<RaceUI>("PauseResume", &RaceUI::PauseResume);
   UIMethods::Register<RaceUI>("Restart", &RaceUI::Restart);

@@ -623,6 +623,7 @@ void RaceUI::ShowStartingGrid() {
   if (startingGrid.empty() || !ranks) return;
   const size_t rows =
       std::min(startingGrid.size(), static_cast<size_t>(std::max(ranks->totalRacers, 0)));
+  size_t written = 0;
   for (size_t i = 0; i < rows; ++i) {
     const Statistics* racer = RacerAt(*ranks, i);
     if (!racer) break;
@@ -630,7 +631,9 @@ void RaceUI::ShowStartingGrid() {
     Write(row.position, IntText(racer->rank));
     Write(row.name, racer->racerDetails.racerName);
     Write(row.vehicleName, racer->racerDetails.vehicleName);
+    written = i + 1;
   }
+  ShowRowsUpTo(startingGrid, written);
 }
 
 void RaceUI::ShowInRaceStandings() {
@@ -656,6 +659,7 @@ void RaceUI::ShowRaceResults() {
   if (raceResults.empty() || !ranks) return;
   const size_t rows =
       std::min(raceResults.size(), static_cast<size_t>(std::max(ranks->totalRacers, 0)));
+  size_t written = 0;
   for (size_t i = 0; i < rows; ++i) {
     const Statistics* racer = RacerAt(*ranks, i);
     if (!racer) break;
@@ -672,6 +676,16 @@ void RaceUI::ShowRaceResults() {
     Write(row.bestLapTime, racer->bestLapTime.empty() ? std::string_view("--:--:--")
                                                       : std::string_view(racer->bestLapTime));
     Write(row.vehicleName, racer->racerDetails.vehicleName);
+    written = i + 1;
+  }
+  ShowRowsUpTo(raceResults, written);
+}
+
+void RaceUI::ShowRowsUpTo(std::vector<RacerInfoUI>& rows, size_t count) {
+  // A table shows as many rows as it has racers; the rest of its rows, backgrounds and all, hide.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SceneObject* container = RowContainer(rows[i]);
+    if (container && container->activeSelf() != (i < count)) container->SetActive(i < count);
   }
 }
 

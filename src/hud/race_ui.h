@@ -246,6 +246,9 @@ class RaceUI : public Component {
   void ShowInRaceStandings();
   /// Writes the results rows; every frame once the race is complete (non-drift races).
   void ShowRaceResults();
+  /// Shows the row containers (parents of the position texts) of the first `count` rows of a
+  /// table and hides the others, so a table has as many rows as racers.
+  static void ShowRowsUpTo(std::vector<RacerInfoUI>& rows, size_t count);
   /// Writes the drift results and medal images; every frame once a drift race is complete.
   void ShowDriftResults();
   /// Writes one reward line per non-empty argument.

@@ -3,6 +3,7 @@
 
 #include "input/input_manager.h"
 #include "input/player_control.h"
+#include "input/stuck_recovery.h"
 #include "input/ui_button.h"
 
 namespace apex {
@@ -10,6 +11,7 @@ namespace apex {
 void RegisterPlayerInputTypes() {
   TypeRegistry::Register<InputManager>();
   TypeRegistry::Register<PlayerControl>();
+  TypeRegistry::Register<StuckRecovery>();
   TypeRegistry::Register<mobile::UIButton>();
 }
 

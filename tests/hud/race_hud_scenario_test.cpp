@@ -8,7 +8,9 @@
 #include "hud/hud_fixture.h"
 #include "hud/hud_types.h"
 #include "hud/race_ui.h"
+#include "input/input_manager.h"
 #include "platform/content/resources.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui_button.h"
 
 namespace apex {
@@ -139,6 +141,49 @@ TEST_F(RaceHudScenarioTest, TheSlowestPlayerIsKnockedOutOntoTheFailPanel) {
   EXPECT_TRUE(log.Contains("No Menu scene; restarting the race instead"));
   RunSeconds(1.2f);
   EXPECT_EQ(loader->loads, (std::vector<std::string>{"Untitled"}));
+}
+
+// The controls of the device in use stand in the race panel while the countdown runs and go at
+// the release; the pause panel lists them too.
+TEST_F(RaceHudScenarioTest, TheControlsShowDuringTheCountdownAndOnThePausePanel) {
+  Input::Reset();
+  Status loaded = Input::LoadSettingsFile(APEX_TEST_CONTENT_DIR "/settings/input.json");
+  ASSERT_TRUE(loaded) << loaded.error();
+  auto* manager = SceneObject::Create("InputManager")->AddComponent<InputManager>();
+  manager->autoDetectInputDevice = false;
+  testing::RaceScene& s = Setup(RaceType::Circuit, 15, {15});
+  s.race->countdownDelay = 1;
+  Begin(s);
+  Transform* panel = hud->racePanel->transform()->Find("ControlsHelp");
+  ASSERT_NE(panel, nullptr);
+  auto text = [](Transform* help, const char* column) {
+    return help->Find(column)->gameObject()->GetComponent<UIText>()->text;
+  };
+  StepFrames(30);
+  ASSERT_FALSE(s.race->raceStarted);
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  EXPECT_EQ(text(panel, "Actions").rfind("KEYBOARD\nThrottle\nBrake, reverse\nSteer\n", 0), 0u)
+      << text(panel, "Actions");
+  EXPECT_EQ(text(panel, "Controls").rfind("\nUp / W\nDown / S\nLeft / A, Right / D\n", 0), 0u)
+      << text(panel, "Controls");
+  manager->inputDevice = InputManager::InputDevice::XboxController;
+  StepFrames(1);
+  EXPECT_EQ(text(panel, "Actions").rfind("CONTROLLER\n", 0), 0u);
+  EXPECT_EQ(text(panel, "Controls").rfind("\nRight trigger\nLeft trigger\nLeft stick\n", 0), 0u)
+      << text(panel, "Controls");
+
+  ASSERT_TRUE(RunUntil([&] { return s.race->raceStarted; }, 10));
+  StepFrames(1);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+
+  hud->PauseResume();
+  StepFrames(1);
+  Transform* paused = hud->pausePanel->transform()->Find("ControlsHelp");
+  ASSERT_NE(paused, nullptr);
+  EXPECT_TRUE(paused->gameObject()->activeInHierarchy());
+  EXPECT_NE(text(paused, "Controls").find("Start"), std::string::npos) << text(paused, "Controls");
+  hud->PauseResume();
+  Input::Reset();
 }
 
 }  // namespace

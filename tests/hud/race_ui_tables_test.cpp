@@ -186,6 +186,24 @@ TEST_F(RaceUITablesTest, ResultsRowsShowTimesKnockoutsAndRacersStillRunning) {
   EXPECT_EQ(hud->raceResults[1].totalTime->text, "02:10:00");
 }
 
+// Four racers and eight rows: the grid and the results show four rows, the other four hide with
+// their backgrounds instead of standing empty under the table.
+TEST_F(RaceUITablesTest, GridAndResultsHaveAsManyRowsAsRacers) {
+  MakeRace();
+  MakeHud(8);
+  Field(3, 2);
+  FindPlayer();
+  for (RaceState state : {RaceState::StartingGrid, RaceState::Complete}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    race->_raceState = state;
+    StepFrames(1);
+    const std::vector<RacerInfoUI>& rows =
+        state == RaceState::StartingGrid ? hud->startingGrid : hud->raceResults;
+    ASSERT_EQ(rows.size(), 8u);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(RowShown(rows[i]), i < 4) << i;
+  }
+}
+
 TEST_F(RaceUITablesTest, AStandingsEntryWithoutStatisticsEndsEveryTable) {
   MakeRace();
   MakeHud(4);

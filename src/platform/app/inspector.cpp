@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/component.h"
@@ -23,15 +24,29 @@ std::string ValueText(const Json& value) {
 
 }  // namespace
 
+float Inspector::TextPixels(float displayHeight) {
+  return std::clamp(displayHeight / 48.0f, 12.0f, 32.0f);
+}
+
 void Inspector::Draw() {
   if (!_visible) return;
-  ImGui::SetNextWindowSize(ImVec2(520, 640), ImGuiCond_FirstUseEver);
+  // Laid out anew whenever the window changes size: a column down the left of the screen, its
+  // text sized for the screen rather than at the size the HUD's font is baked at.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (display.x != _laidOutWidth || display.y != _laidOutHeight) {
+    _laidOutWidth = display.x;
+    _laidOutHeight = display.y;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.01f, display.y * 0.02f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(display.x * 0.4f, display.y * 0.9f), ImGuiCond_Always);
+  }
   if (!ImGui::Begin("Inspector", &_visible)) {
     ImGui::End();
     return;
   }
+  if (float baked = ImGui::GetFont()->FontSize; baked > 0)
+    ImGui::SetWindowFontScale(TextPixels(display.y) / baked);
   Runtime& rt = Runtime::Get();
-  if (ImGui::BeginChild("tree", ImVec2(0, 260), true)) {
+  if (ImGui::BeginChild("tree", ImVec2(0, ImGui::GetTextLineHeightWithSpacing() * 14), true)) {
     DrawScene(rt.activeScene());
     DrawScene(rt.persistentScene());
   }

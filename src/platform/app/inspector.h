@@ -14,8 +14,13 @@ class Inspector {
   bool visible() const { return _visible; }
   void Toggle() { _visible = !_visible; }
   void SetVisible(bool v) { _visible = v; }
-  /// Draws the window; call inside an ImGui frame. Does nothing while hidden.
+  /// Draws the window; call inside an ImGui frame. Does nothing while hidden. The window takes
+  /// the left 40% of the screen and its text TextPixels high, laid out again whenever the screen
+  /// changes size.
   void Draw();
+  /// Height of the inspector's text for a screen `displayHeight` pixels high: 15 at 720, in
+  /// proportion, within 12..32.
+  static float TextPixels(float displayHeight);
 
  private:
   void DrawScene(Scene& scene);
@@ -23,6 +28,7 @@ class Inspector {
   void DrawSelection();
 
   bool _visible = false;
+  float _laidOutWidth = 0, _laidOutHeight = 0;  ///< screen size the window was last laid out for
   Ref<SceneObject> _selected;
 };
 

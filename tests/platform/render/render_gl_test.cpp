@@ -2,10 +2,12 @@
 // kept as PNG files in the build folder; checks look at the pixels.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/app/inspector.h"
 #include "platform/app/window.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -562,6 +564,37 @@ TEST(WindowDisplay, AvailableOnlyWithADriverOrADisplay) {
   EXPECT_FALSE(w.isOpen());
   Screen::width = Screen::kDefaultWidth;
   Screen::height = Screen::kDefaultHeight;
+}
+
+// The inspector sizes its window and text for the screen instead of the HUD font's 48 px: on a
+// small screen it stays inside it, with small text.
+TEST_F(RenderGlTest, TheInspectorFitsTheScreenWithTextSizedForIt) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  Inspector inspector;
+  inspector.SetVisible(true);
+  ImVec2 position, size;
+  float textPixels = 0;
+  system->overlay = [&] {
+    overlay->Draw(*renderer, [&] {
+      inspector.Draw();
+      ImGui::Begin("Inspector");  // the same window again, to read what it became
+      position = ImGui::GetWindowPos();
+      size = ImGui::GetWindowSize();
+      textPixels = ImGui::GetFontSize();
+      ImGui::End();
+    });
+  };
+  Capture("inspector");
+  Capture("inspector");
+  EXPECT_FLOAT_EQ(textPixels, Inspector::TextPixels(kHeight));
+  EXPECT_LE(textPixels, 16);
+  EXPECT_GE(position.x, 0);
+  EXPECT_GE(position.y, 0);
+  EXPECT_LE(position.x + size.x, kWidth);
+  EXPECT_LE(position.y + size.y, kHeight);
+  EXPECT_GT(size.x, kWidth / 4);
+  system->overlay = [] { overlay->Draw(*renderer); };
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// The player held against a barrier on a bundled track: the HUD offers the respawn after a few
+// seconds and the race respawns the vehicle after longer; standing still by choice does neither.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hud/respawn_prompt.h"
+#include "input/stuck_recovery.h"
+#include "main/headless_race.h"
+#include "platform/core/scene_object.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigidbody.h"
+#include "race/statistics.h"
+#include "support/bundled_content.h"
+#include "support/runtime_fixture.h"
+
+namespace apex {
+namespace {
+
+class StuckRecoveryTest : public testing::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Status ready = testing::UseBundledContent();
+    ASSERT_TRUE(ready.ok()) << ready.error();
+  }
+  void TearDown() override {
+    Input::Reset();
+    testing::ReleaseBundledContent();
+    RuntimeTest::TearDown();
+  }
+};
+
+std::string PromptText() {
+  auto* prompt = Object::FindObjectOfType<RespawnPrompt>();
+  UIText* text = prompt ? prompt->text.get() : nullptr;
+  return text ? text->text : "(no prompt)";
+}
+
+TEST_F(StuckRecoveryTest, AHeldPlayerIsOfferedThenGivenARespawn) {
+  for (const char* vehicle : {"RoadBike", "Coupe"}) {
+    SCOPED_TRACE(vehicle);
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = "Coastline";
+    o.vehicle = vehicle;
+    o.laps = 1;
+    o.opponents = 0;
+    o.print = false;
+    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
+    o.stopAfterRaceSeconds = 30;
+    // 0-8 s: waiting on the grid with no key held. From 8 s: turned towards the barrier on the
+    // right, throttle held.
+    constexpr float kTurnAt = 8;
+    bool turned = false;
+    float offeredAt = -1, respawnedAt = -1;
+    std::string promptWhenOffered, promptWhileWaiting = "(never)";
+    o.onFrame = [&](const HeadlessRaceFrame& f) {
+      SceneObject* player = SceneObject::FindWithTag("Player");
+      if (!player || respawnedAt >= 0) return;
+      auto* stuck = player->GetComponent<StuckRecovery>();
+      auto* stats = player->GetComponent<Statistics>();
+      auto* body = player->GetComponent<Rigidbody>();
+      if (!stuck || !stats || !body) return;
+      if (f.raceSeconds < kTurnAt) {
+        if (stuck->offered) promptWhileWaiting = PromptText();
+        if (stats->respawnCount > 0) respawnedAt = f.raceSeconds;
+        return;
+      }
+      if (!turned) {
+        turned = true;
+        body->MoveRotation(body->rotation() * Quaternion::Euler(0, 90, 0));
+        Input::InjectKey(KeyCode::UpArrow, true);
+      }
+      if (stuck->offered && offeredAt < 0) offeredAt = f.raceSeconds;
+      // The HUD writes the prompt in its own frame tick, at latest one frame on.
+      if (stuck->offered && promptWhenOffered.empty()) promptWhenOffered = PromptText();
+      if (stats->respawnCount > 0) {
+        respawnedAt = f.raceSeconds;
+        Input::InjectKey(KeyCode::UpArrow, false);
+      }
+    };
+    HeadlessRace::Race(o);
+    EXPECT_EQ(promptWhileWaiting, "(never)") << "nothing offered while waiting without a key";
+    ASSERT_GT(offeredAt, kTurnAt) << "no respawn offered";
+    EXPECT_EQ(promptWhenOffered, "Stuck? Press R to respawn");
+    ASSERT_GT(respawnedAt, offeredAt) << "no respawn given";
+    // Into the barrier at speed takes a few seconds; then 3 s to the offer, 8 s to the respawn.
+    EXPECT_LT(offeredAt, kTurnAt + 8);
+    EXPECT_NEAR(respawnedAt - offeredAt, 5, 0.2f);
+  }
+}
+
+}  // namespace
+}  // namespace apex
