@@ -189,7 +189,7 @@ int SweepSeeds() {
 
 constexpr const char* kTracks[] = {"Coastline", "Ridge", "Dustbowl"};
 /// The bundled vehicles, cheapest first, as the menu orders them.
-constexpr const char* kVehicles[] = {"Hatch", "DirtBike", "Coupe", "RoadBike"};
+constexpr const char* kVehicles[] = {"DirtBike", "Hatch", "Coupe", "RoadBike"};
 
 /// A seeded 4-racer 3-lap race with `vehicle` for the player, run to the player's end.
 HeadlessRaceReport SweepRace(const std::string& track, const std::string& vehicle,
