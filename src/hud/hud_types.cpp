@@ -22,6 +22,12 @@ void RegisterHudTypes() {
   UIMethods::Register<RaceUI>("Restart", &RaceUI::Restart);
   UIMethods::Register<RaceUI>("Exit", &RaceUI::Exit);
   UIMethods::Register<RaceUI>("SetFinishedText", &RaceUI::SetFinishedText);
+  UIMethods::Register<RaceUI>("ViewReplay", &RaceUI::ViewReplay);
+  UIMethods::Register<RaceUI>("PauseReplay", &RaceUI::PauseReplay);
+  UIMethods::Register<RaceUI>("AdjustPlaybackSpeed", &RaceUI::AdjustPlaybackSpeed);
+  UIMethods::Register<RaceUI>("RestartReplay", &RaceUI::RestartReplay);
+  UIMethods::Register<RaceUI>("ExitReplay", &RaceUI::ExitReplay);
+  UIMethods::Register<RaceUI>("SwicthBetweenReplayCameras", &RaceUI::SwicthBetweenReplayCameras);
 }
 
 }  // namespace apex

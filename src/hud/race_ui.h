@@ -238,6 +238,15 @@ class RaceUI : public Component {
   /// Loads `menuScene`, or restarts the race when there is no such scene.
   void Exit();
 
+  /// The replay screen's buttons: the HUD's content reaches the scene's replay manager and
+  /// camera manager through these (each does nothing without them).
+  void ViewReplay();
+  void PauseReplay();
+  void AdjustPlaybackSpeed(int speed);
+  void RestartReplay();
+  void ExitReplay();
+  void SwicthBetweenReplayCameras();
+
   /// Shows the in-race standing rows for the racers just spawned.
   virtual void RefreshInRaceStandings();
   /// Writes the starting-grid rows; every frame at the starting grid.

@@ -103,7 +103,10 @@ TEST_F(RaceHudTemplateTest, EveryButtonCallsAnOperationOfThisHud) {
     EXPECT_NE(UIMethods::Find(*hud, b.method), nullptr) << b.method;
     methods.insert(b.method);
   }
-  EXPECT_EQ(methods, (std::set<std::string>{"Exit", "PauseResume", "Restart", "StartCountDown"}));
+  EXPECT_EQ(methods, (std::set<std::string>{"Exit", "PauseResume", "Restart", "StartCountDown",
+                                            "ViewReplay", "PauseReplay", "AdjustPlaybackSpeed",
+                                            "RestartReplay", "ExitReplay",
+                                            "SwicthBetweenReplayCameras"}));
 }
 
 TEST_F(RaceHudTemplateTest, EveryElementLiesOnTheReferenceCanvas) {

@@ -14,6 +14,7 @@
 #include "platform/content/content.h"
 #include "platform/core/scene_object.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_text.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -135,9 +136,27 @@ TEST_F(RecordedRaceTest, ResultsAfterTheReplayStillShowWhoWasRunning) {
   runner.RunFor(8);  // past the hand-over to the results, the replay running behind them
   RaceManager* race = RaceManager::instance;
   EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
-  replay->ViewReplay();
-  runner.RunFor(2);
-  replay->ExitReplay();
+  // The results' and the replay screen's buttons, as a player presses them.
+  auto press = [](const char* path) {
+    Transform* t = RaceUI::instance->transform()->Find(path);
+    UIButton* button = t ? t->gameObject()->GetComponent<UIButton>() : nullptr;
+    return button && button->Click();
+  };
+  ASSERT_TRUE(press("RaceCompletePanel/ReplayButton"));
+  EXPECT_EQ(race->_raceState, RaceManager::RaceState::Replay);
+  ASSERT_TRUE(press("ReplayPanel/ForwardFastButton"));
+  EXPECT_EQ(replay->playbackSpeed(), 4);
+  ASSERT_TRUE(press("ReplayPanel/PauseButton"));
+  EXPECT_EQ(replay->playbackSpeed(), 0);
+  runner.RunFor(1);
+  ASSERT_TRUE(press("ReplayPanel/RewindButton"));
+  EXPECT_EQ(replay->playbackSpeed(), -1) << "a speed button ends the pause";
+  runner.RunFor(1);
+  ASSERT_TRUE(press("ReplayPanel/RestartButton"));
+  EXPECT_EQ(replay->CurrentFrame, 0);
+  runner.RunFor(1);
+  ASSERT_TRUE(press("ReplayPanel/ExitButton"));
+  EXPECT_EQ(race->_raceState, RaceManager::RaceState::Complete);
   runner.RunFor(0.5f);
 
   std::vector<Statistics*> racers = Object::FindObjectsOfType<Statistics>();
