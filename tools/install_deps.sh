@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libimgui-dev libstb-dev
   nlohmann-json3-dev libsqlite3-dev libzstd-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libgles-dev
+  vorbis-tools  # oggenc, for the music tools/gen_audio.py makes
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 

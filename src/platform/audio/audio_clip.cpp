@@ -14,6 +14,21 @@
 #include <stb_vorbis.h>
 
 namespace apex {
+
+/// Builds clips whose data stays compressed until it is needed.
+struct AudioClipDecoding {
+  static std::shared_ptr<AudioClip> Deferred(std::string name, const std::vector<uint8_t>& bytes,
+                                             int channels, int frequency, int64_t frames) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->_encoded = std::make_shared<const std::vector<uint8_t>>(bytes);
+    clip->_channels = channels;
+    clip->_frequency = frequency;
+    clip->_frames = frames;
+    return clip;
+  }
+};
+
 namespace {
 
 constexpr int kMaxFrequency = 384000;
@@ -109,6 +124,20 @@ Result<std::shared_ptr<AudioClip>> DecodeWav(const std::vector<uint8_t>& bytes,
   return MakeClip(fileName, std::move(samples), channels, frequency);
 }
 
+// Every frame of an open stream, as interleaved floats.
+std::vector<float> ReadVorbis(stb_vorbis* vorbis, int channels, size_t expectedFrames) {
+  std::vector<float> samples;
+  if (expectedFrames > 0 && expectedFrames < (size_t(1) << 28))
+    samples.reserve(expectedFrames * size_t(channels));
+  float chunk[4096];
+  for (;;) {
+    int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk, 4096);
+    if (frames <= 0) break;
+    samples.insert(samples.end(), chunk, chunk + frames * channels);
+  }
+  return samples;
+}
+
 Result<std::shared_ptr<AudioClip>> DecodeOgg(const std::vector<uint8_t>& bytes,
                                              const std::string& fileName) {
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Error{fileName + ": file too large"};
@@ -125,15 +154,14 @@ Result<std::shared_ptr<AudioClip>> DecodeOgg(const std::vector<uint8_t>& bytes,
     stb_vorbis_close(vorbis);
     return Error{fileName + ": " + FormatProblem(channels, frequency)};
   }
-  std::vector<float> samples;
-  unsigned int expected = stb_vorbis_stream_length_in_samples(vorbis);
-  if (expected > 0 && expected < (1u << 28)) samples.reserve(size_t(expected) * size_t(channels));
-  float chunk[4096];
-  for (;;) {
-    int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk, 4096);
-    if (frames <= 0) break;
-    samples.insert(samples.end(), chunk, chunk + frames * channels);
+  unsigned int frames = stb_vorbis_stream_length_in_samples(vorbis);
+  if (frames > 0 && frames < (1u << 28)) {
+    // The length is known from the last page, so decoding can wait until the sound is heard.
+    stb_vorbis_close(vorbis);
+    return AudioClipDecoding::Deferred(std::filesystem::path(fileName).stem().string(), bytes,
+                                       channels, frequency, frames);
   }
+  std::vector<float> samples = ReadVorbis(vorbis, channels, 0);
   stb_vorbis_close(vorbis);
   return MakeClip(fileName, std::move(samples), channels, frequency);
 }
@@ -151,6 +179,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
   // A trailing partial frame cannot be played; it is dropped.
   samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
   clip->_samples = std::move(samples);
+  clip->_frames = static_cast<int64_t>(clip->_samples.size()) / channels;
   clip->_channels = channels;
   clip->_frequency = frequency;
   return clip;
@@ -174,7 +203,29 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(const std::vector<uint8_t>&
   return Error{fileName + ": unknown sound format (WAV or OGG expected)"};
 }
 
-int64_t AudioClip::frameCount() const { return static_cast<int64_t>(_samples.size()) / _channels; }
+const std::vector<float>& AudioClip::samples() const {
+  LoadAudioData();
+  return _samples;
+}
+
+void AudioClip::LoadAudioData() const {
+  if (!_encoded) return;
+  std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(_encoded);
+  _encoded.reset();
+  int error = 0;
+  stb_vorbis* vorbis =
+      stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &error, nullptr);
+  if (vorbis) {
+    _samples = ReadVorbis(vorbis, _channels, static_cast<size_t>(_frames));
+    stb_vorbis_close(vorbis);
+  } else {
+    Debug::LogError("AudioClip: " + name +
+                    ": the Vorbis stream could not be decoded (decoder error " +
+                    std::to_string(error) + ")");
+  }
+  // Exactly the length announced before decoding, so playback clocks and the data agree.
+  _samples.resize(static_cast<size_t>(_frames) * static_cast<size_t>(_channels), 0.0f);
+}
 
 float AudioClip::length() const {
   return static_cast<float>(static_cast<double>(frameCount()) / _frequency);

@@ -27,17 +27,27 @@ class AudioClip : public Asset {
   static Result<std::shared_ptr<AudioClip>> Decode(const std::vector<uint8_t>& bytes,
                                                    const std::string& fileName);
 
-  const std::vector<float>& samples() const { return _samples; }
+  /// The decoded frames. A Vorbis file is kept compressed until the first call (a backend that
+  /// mixes it, or LoadAudioData), so runs without sound never hold a long song's samples.
+  const std::vector<float>& samples() const;
+  /// Decodes a clip still kept compressed now, rather than when it first sounds.
+  void LoadAudioData() const;
+  /// False while the clip is still compressed.
+  bool audioDataLoaded() const { return !_encoded; }
   int channels() const { return _channels; }
   /// Sample frames per second (Hz).
   int frequency() const { return _frequency; }
-  /// Sample frames (one value per channel each).
-  int64_t frameCount() const;
+  /// Sample frames (one value per channel each), known before the data is decoded.
+  int64_t frameCount() const { return _frames; }
   /// Seconds of sound.
   float length() const;
 
  private:
-  std::vector<float> _samples;
+  friend struct AudioClipDecoding;
+  mutable std::vector<float> _samples;
+  /// The whole Vorbis file while it is not yet decoded; null once decoded (or for other clips).
+  mutable std::shared_ptr<const std::vector<uint8_t>> _encoded;
+  int64_t _frames = 0;
   int _channels = 1;
   int _frequency = 44100;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "platform/core/debug.h"
 #include "support/audio/sound_files.h"
@@ -132,14 +133,21 @@ TEST(AudioClipFile, LoadsFromDiskAndNamesAMissingFile) {
 }
 
 TEST(AudioClipFile, TheBundledSoundsLoadAndTheirLoopsJoinWithoutAClick) {
-  for (const char* name :
-       {"engine_loop", "nitro_loop", "skid_loop", "crash_1", "crash_2", "crash_3", "countdown_beep",
-        "start_race", "checkpoint", "speed_trap", "button_click", "music_1", "music_2"}) {
-    auto clip = AudioClip::LoadFile(std::string(APEX_TEST_CONTENT_DIR "/audio/") + name + ".wav");
+  for (std::string_view name :
+       {"engine_loop.wav", "nitro_loop.wav", "skid_loop.wav", "crash_1.wav", "crash_2.wav",
+        "crash_3.wav", "countdown_beep.wav", "start_race.wav", "checkpoint.wav", "speed_trap.wav",
+        "button_click.wav", "music_1.ogg", "music_2.ogg"}) {
+    auto clip =
+        AudioClip::LoadFile(std::string(APEX_TEST_CONTENT_DIR "/audio/") + std::string(name));
     ASSERT_TRUE(clip) << clip.error();
     const std::vector<float>& s = clip.value()->samples();
     ASSERT_GT(s.size(), 100u) << name;
-    if (std::string_view(name).ends_with("_loop")) {
+    if (name.starts_with("music")) {
+      // Songs of their own, long enough not to wear thin over a race.
+      EXPECT_GE(clip.value()->length(), 60.0f) << name;
+      EXPECT_EQ(clip.value()->channels(), 2) << name;
+    }
+    if (name.find("_loop") != std::string_view::npos || name.starts_with("music")) {
       // The step from the last sample back to the first is no larger than the clip's own steps.
       float largest = 0;
       for (size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
