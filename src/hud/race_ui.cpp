@@ -9,7 +9,6 @@
 
 #include "ads/my_ads_manager.h"
 #include "audio/sound_manager.h"
-#include "hud/hud_later_part_links.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/car_physics/car_physics_settings.h"
@@ -570,7 +569,8 @@ void RaceUI::Restart() {
   if (fadeOnExit && screenFade) {
     _leaving = true;
     StartRoutine(ScreenFadeIn(fadeSpeed * 2, scene));
-    HudLaterPartLinks::ShowRestartReward(MyAdsManager::Instance.get());
+    // A race scene started on its own, without the menu, may have no ads manager.
+    if (MyAdsManager* ads = MyAdsManager::Instance) ads->ShowReward(RewardState::Restart);
   } else {
     _leaving = SceneManager::LoadScene(scene);
   }

@@ -1,6 +1,8 @@
 // The registration functions of every game library, in one place for the program and tests.
 #include "main/game_types.h"
 
+#include "ads/ads_types.h"
+#include "audio/sound_types.h"
 #include "camera/camera_types.h"
 #include "data/data_types.h"
 #include "hud/hud_types.h"
@@ -25,6 +27,8 @@ void RegisterGameTypes() {
   RegisterHudTypes();
   RegisterReplayTypes();
   RegisterMenuTypes();
+  RegisterSoundTypes();
+  RegisterAdsTypes();
 }
 
 }  // namespace apex

@@ -316,6 +316,11 @@ Routine RaceManager::Countdown(float delay) {
   if (_raceState != RaceState::StartingGrid) co_return;
   SwitchRaceState(RaceState::Racing);
   if (CameraManager::instance) CameraManager::instance->ActivatePlayerCamera();
+  // The video a restart asked for may still cover the screen (the player can skip it): no
+  // racing behind it.
+  for (MyAdsManager* ads = MyAdsManager::Instance; ads && ads->rewardedVideoOnScreen();
+       ads = MyAdsManager::Instance)
+    co_await NextFrame();
   if (SoundManager* sound = SoundManager::instance;
       sound && sound->musicStart == SoundManager::MusicStart::BeforeCountdown)
     sound->StartMusic();

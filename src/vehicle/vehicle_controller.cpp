@@ -19,7 +19,6 @@
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
-#include "vehicle/later_part_links.h"
 #include "vehicle/vehicle_math.h"
 #include "vehicle/wheels.h"
 
@@ -245,8 +244,8 @@ void VehicleController::OnCollisionEnter(const Collision& collision) {
   for (int i = 0; i < collision.contactCount; ++i) {
     if (!SoundManager::instance || crashSounds.empty()) continue;
     int pick = Random::Range(0, static_cast<int>(crashSounds.size()));
-    LaterPartLinks::PlayClip(SoundManager::instance.get(), crashSounds[static_cast<size_t>(pick)],
-                             collision.contacts[static_cast<size_t>(i)].point, volume, 1);
+    SoundManager::instance->PlayClip(crashSounds[static_cast<size_t>(pick)],
+                                     collision.contacts[static_cast<size_t>(i)].point, volume, 1);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/my_ads_manager.h"
 #include "hud/hud_fixture.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/car_physics/car_physics_controller.h"
@@ -17,7 +18,6 @@
 #include "platform/render/text_mesh.h"
 #include "platform/store/store.h"
 #include "race/drift_point_controller.h"
-#include "support/race/fake_ads_manager.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/motorbike_controller.h"
 
@@ -550,10 +550,15 @@ TEST_F(RaceUITest, RestartGoesOnWithOrWithoutAnAdsManager) {
     SCOPED_TRACE(ads);
     Runtime::Get().Reset();
     loader->loads.clear();
-    if (ads) AddService<testing::FakeAdsManager>("Ads");
+    if (ads) AddService<MyAdsManager>("Ads");
     MakeRace();
     MakeHud();
     hud->Restart();
+    if (ads) {
+      // A video in Restart mode, which grants nothing when watched.
+      EXPECT_TRUE(log.Contains("\uFFFDd\uFFFDl reklam\uFFFD g\uFFFDsterildi."));
+      EXPECT_EQ(MyAdsManager::Instance->State, RewardState::Restart);
+    }
     RunSeconds(1.2f);
     EXPECT_EQ(loader->loads.size(), 1u);
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "ads/my_ads_manager.h"
 #include "ai/progress_tracker.h"
 #include "data/player_data.h"
 #include "platform/physics/rigidbody.h"
@@ -18,7 +19,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "race/rank_manager.h"
 #include "race/statistics.h"
-#include "support/race/fake_ads_manager.h"
+#include "support/race/counting_sound_manager.h"
 #include "support/race/fake_camera_manager.h"
 #include "support/race/fake_data_loader.h"
 #include "support/race/fake_ghost_vehicle.h"
@@ -26,7 +27,6 @@
 #include "support/race/fake_race_ui.h"
 #include "support/race/fake_racer_markers.h"
 #include "support/race/fake_replay_manager.h"
-#include "support/race/fake_sound_manager.h"
 #include "support/race/race_fixture.h"
 #include "support/race/route_driver.h"
 
@@ -197,7 +197,7 @@ TEST_F(RaceManagerTest, RaceTypeRulesWhenTheSceneStarts) {
 }
 
 TEST_F(RaceManagerTest, TimeTrialTurnsMusicBeforeTheCountdownIntoAfterIt) {
-  auto* sound = AddService<testing::FakeSoundManager>("Sound");
+  auto* sound = AddService<testing::CountingSoundManager>("Sound");
   sound->musicStart = SoundManager::MusicStart::BeforeCountdown;
   RaceScene& s = MakeScene();
   s.UseVehicles(10, {10});
@@ -448,7 +448,7 @@ class CountdownTest : public RaceManagerTest {
     RaceManagerTest::SetUp();
     hud = AddService<FakeRaceUI>("HUD");
     camera = AddService<testing::FakeCameraManager>("Cameras");
-    sound = AddService<testing::FakeSoundManager>("Sound");
+    sound = AddService<testing::CountingSoundManager>("Sound");
     RaceScene& s = MakeScene();
     s.UseVehicles(10, {10});
     s.race->totalRacers = 2;
@@ -462,7 +462,7 @@ class CountdownTest : public RaceManagerTest {
   }
   FakeRaceUI* hud = nullptr;
   testing::FakeCameraManager* camera = nullptr;
-  testing::FakeSoundManager* sound = nullptr;
+  testing::CountingSoundManager* sound = nullptr;
   testing::FakeReplayManager* replay = nullptr;
 };
 
@@ -487,8 +487,8 @@ TEST_F(CountdownTest, CountsThreeTwoOneGoAndReleasesTheRacers) {
   EXPECT_TRUE(scene->race->raceStarted);
   EXPECT_EQ(replay->recordingsStarted, 1);
   EXPECT_EQ(replay->racersRecorded, 2u);
-  EXPECT_EQ(sound->musicStarts, 1);
-  EXPECT_EQ(sound->played.size(), 4u) << "three countdown beeps and the start sound";
+  EXPECT_EQ(sound->musicStarts(), 1);
+  EXPECT_EQ(sound->played().size(), 4u) << "three countdown beeps and the start sound";
   EXPECT_GT(RaceScene::Player()->totalTimeCounter(), 0.5f);
 }
 
@@ -497,7 +497,7 @@ TEST_F(CountdownTest, FromZeroGoesOneSecondAfterTheDelayWithoutNumbers) {
   sound->musicStart = SoundManager::MusicStart::BeforeCountdown;
   scene->Begin();
   StepFrames(1);
-  EXPECT_EQ(sound->musicStarts, 1) << "music before the countdown starts with the routine";
+  EXPECT_EQ(sound->musicStarts(), 1) << "music before the countdown starts with the routine";
   RunSeconds(5);
   ASSERT_EQ(hud->countdownTexts.size(), 2u);
   EXPECT_EQ(hud->countdownTexts[0].text, "GO!");
@@ -556,7 +556,8 @@ class PauseTest : public RaceManagerTest {
 };
 
 TEST_F(PauseTest, TogglesTimeScaleStateAndListenerVolume) {
-  auto* sound = AddService<testing::FakeSoundManager>("Sound");
+  Store::Main().SetFloat("MasterVolume", 0.6f);
+  AddService<testing::CountingSoundManager>("Sound");
   StartRacing();
   scene->race->PauseRace();
   EXPECT_EQ(scene->race->_raceState, RaceState::Paused);
@@ -565,7 +566,7 @@ TEST_F(PauseTest, TogglesTimeScaleStateAndListenerVolume) {
   scene->race->PauseRace();
   EXPECT_EQ(scene->race->_raceState, RaceState::Racing);
   EXPECT_EQ(Time::timeScale, 1);
-  EXPECT_EQ(sound->volumeResets, 1);
+  EXPECT_FLOAT_EQ(AudioListener::volume, 0.6f) << "the sound manager restores the master volume";
 }
 
 TEST_F(PauseTest, WithoutASoundManagerResumeRestoresTheStoredVolume) {
@@ -684,12 +685,13 @@ TEST_F(EndRaceTest, WithoutAnAdsManagerTheRaceStillEnds) {
 }
 
 TEST_F(EndRaceTest, AsksTheAdsManagerForAnInterstitial) {
-  auto* ads = AddService<testing::FakeAdsManager>("Ads");
+  AddService<MyAdsManager>("Ads");
   StartRacing();
+  log.Clear();
   scene->race->EndRace(2);
-  EXPECT_EQ(ads->interstitials, 1);
+  EXPECT_EQ(log.Count("Geçiş reklamı eklenecek"), 1);
   scene->race->ShowReward1();
-  EXPECT_EQ(ads->interstitials, 2);
+  EXPECT_EQ(log.Count("Geçiş reklamı eklenecek"), 2);
 }
 
 TEST_F(EndRaceTest, AutoStartReplayPlaysBehindTheResults) {

@@ -9,10 +9,10 @@
 #include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
+#include "support/race/counting_sound_manager.h"
 #include "support/race/fake_ghost_vehicle.h"
 #include "support/race/fake_opponent_control.h"
 #include "support/race/fake_race_ui.h"
-#include "support/race/fake_sound_manager.h"
 #include "support/race/race_fixture.h"
 #include "support/race/route_driver.h"
 
@@ -207,14 +207,14 @@ TEST_F(StatisticsTest, ARacerOnItsSideIsRespawnedAfterFiveSeconds) {
 }
 
 TEST_F(StatisticsTest, TimeCheckpointsAddTimeOncePerLap) {
-  auto* sound = AddService<testing::FakeSoundManager>("Sound");
+  auto* sound = AddService<testing::CountingSoundManager>("Sound");
   RaceScene& s = MakeScene();
   Checkpoint* timed = s.AddCheckpoint(0.5f, Checkpoint::CheckpointType::TimeCheckpoint, 10);
   s.AddCheckpoint(0.25f, Checkpoint::CheckpointType::Speedtrap);
   StartRace(RaceType::Checkpoints);
   Park();
   ASSERT_EQ(player->checkpoints.size(), 1u) << "only time checkpoints count here";
-  size_t soundsBefore = sound->played.size();
+  size_t soundsBefore = sound->played().size();
   float start = player->lapTimeCounter();
   EXPECT_FLOAT_EQ(start, 10);
   RunSeconds(8);
@@ -223,7 +223,7 @@ TEST_F(StatisticsTest, TimeCheckpointsAddTimeOncePerLap) {
   EXPECT_NEAR(player->lapTimeCounter(), 12, 0.05f);
   EXPECT_EQ(player->checkpoint, 1);
   EXPECT_EQ(hud->CountInfo("+ 00:10:00"), 1);
-  EXPECT_EQ(sound->played.size(), soundsBefore + 1);
+  EXPECT_EQ(sound->played().size(), soundsBefore + 1);
   player->OnTriggerEnter(gate);
   EXPECT_EQ(player->checkpoint, 1) << "once per lap";
   Cross(player);

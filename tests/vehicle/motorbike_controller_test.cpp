@@ -265,16 +265,6 @@ TEST_F(MotorbikeTest, SlipstreamOnlyBehindAnotherRacerAtSpeed) {
   }
 }
 
-/// A sound manager for the crash tests (the full one comes with the audio step).
-class TestSoundManager : public SoundManager {
-  APEX_COMPONENT(TestSoundManager)
-
- public:
-  void StartMusic() override {}
-  void SetVolume() override {}
-  void PlayDefaultSound(std::shared_ptr<AudioClip>) override {}
-};
-
 TEST_F(MotorbikeTest, CrashSoundThreshold) {
   BikeRig rig = Floating();
   auto clip = AudioClip::Create("crash", std::vector<float>(4410, 0.1f), 1, 44100);
@@ -294,7 +284,7 @@ TEST_F(MotorbikeTest, CrashSoundThreshold) {
   rig.bike->OnCollisionEnter(hit);  // no sound manager: nothing
   EXPECT_EQ(oneShots(), 0);
 
-  SoundManager::instance = SceneObject::Create("Sound")->AddComponent<TestSoundManager>();
+  SceneObject::Create("Sound")->AddComponent<SoundManager>();
   hit.relativeVelocity = {0, 0, 4.9f};
   rig.bike->OnCollisionEnter(hit);
   EXPECT_EQ(oneShots(), 0);
@@ -303,6 +293,7 @@ TEST_F(MotorbikeTest, CrashSoundThreshold) {
   rig.bike->OnCollisionEnter(hit);
   EXPECT_EQ(oneShots(), 2);  // one clip per contact point, silent at 5 display units
   for (AudioSource* s : Object::FindObjectsOfType<AudioSource>()) {
+    if (s->gameObject()->name != "One shot audio") continue;
     EXPECT_FLOAT_EQ(s->volume, 0);
     EXPECT_FLOAT_EQ(s->minDistance, 1);
   }

@@ -1,6 +1,7 @@
 // Engine start-up: the order matters — types and loaders before any content file is read.
 #include "platform/app/engine_setup.h"
 
+#include "platform/ads/local_ad_settings.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_types.h"
 #include "platform/content/asset_loaders.h"
@@ -88,6 +89,7 @@ Status EngineSetup::LoadSettings() {
   if (Status s = ApplySettings("settings/physics.json", Physics::LoadSettings); !s) return s;
   if (Status s = ApplySettings("settings/input.json", Input::LoadSettings); !s) return s;
   if (Status s = ApplySettings("settings/quality.json", QualitySettings::LoadJson); !s) return s;
+  if (Status s = ApplySettings("settings/ads.json", LocalAdSettings::LoadJson); !s) return s;
   return {};
 }
 

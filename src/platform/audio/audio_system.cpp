@@ -49,6 +49,10 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
   _device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
 }
 
+bool AudioSystem::audible() const {
+  return dynamic_cast<const NullAudioDevice*>(_device.get()) == nullptr;
+}
+
 void AudioSystem::AddSource(AudioSource& source) { _sources.emplace_back(&source); }
 
 void AudioSystem::EndFrame() {

@@ -29,6 +29,8 @@ class AudioSystem : public FrameListener {
   /// Replaces the backend; null means the silent one. Voices move over on the next frame.
   void SetDevice(std::unique_ptr<AudioDevice> device);
   AudioDevice& device() { return *_device; }
+  /// A backend that makes sound (not the silent one) is in use.
+  bool audible() const;
 
   /// Step 7 of the frame: advance clocks by the frame's real time, then submit.
   void EndFrame() override;

@@ -1,25 +1,45 @@
-// Test double of the sound manager: records music starts, volume resets and cues played.
+// A real sound manager whose cues and music can be counted: every cue and the one track are
+// silent clips longer than a test runs, so each one started is still playing when counted.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "platform/audio/audio_source.h"
 
 namespace apex::testing {
 
-class FakeSoundManager : public SoundManager {
-  APEX_COMPONENT(FakeSoundManager)
+class CountingSoundManager : public SoundManager {
+  APEX_COMPONENT(CountingSoundManager)
 
  public:
-  int musicStarts = 0;
-  int volumeResets = 0;
-  std::vector<std::shared_ptr<AudioClip>> played;
+  CountingSoundManager() {
+    defaultSounds = {Silent("countdown"), Silent("start"), Silent("checkpoint"),
+                     Silent("speedtrap")};
+    backgroundMusic = {Silent("music")};
+  }
 
-  void Awake() override { instance = this; }
-  void StartMusic() override { ++musicStarts; }
-  void SetVolume() override { ++volumeResets; }
-  void PlayDefaultSound(std::shared_ptr<AudioClip> clip) override { played.push_back(clip); }
+  /// "Background Music" sources made so far in the running scene.
+  static int musicStarts() {
+    int n = 0;
+    for (AudioSource* s : Object::FindObjectsOfType<AudioSource>())
+      n += s->gameObject()->name == "Background Music";
+    return n;
+  }
+  /// The cues started on the manager's source, in order.
+  std::vector<std::shared_ptr<AudioClip>> played() const {
+    std::vector<std::shared_ptr<AudioClip>> out;
+    if (AudioSource* source = cueSource())
+      for (const AudioSource::Playback& p : source->oneShots()) out.push_back(p.clip);
+    return out;
+  }
+
+ private:
+  static std::shared_ptr<AudioClip> Silent(const std::string& name) {
+    return AudioClip::Create(name, std::vector<float>(8000 * 60), 1, 8000);
+  }
 };
 
 }  // namespace apex::testing
