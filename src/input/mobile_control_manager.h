@@ -1,23 +1,43 @@
-// The touch-controls panel as the player's controls call it; the full component comes with the
-// touch controls.
+// The touch-controls panel: chooses the touch or tilt layout from the stored control type and
+// registers its on-screen buttons with the input manager and their actions.
 #pragma once
 
+#include "input/player_control.h"
 #include "platform/core/component.h"
 
 namespace apex {
 
-class PlayerControl;
-
-/// Chooses the touch or tilt layout from the stored control type and registers its buttons with
-/// the input manager.
+/// On the race HUD's touch-controls panel, with the two layouts as children. The layout is
+/// chosen once, when the player's controls start; the HUD shows the panel while racing.
 class MobileControlManager : public Component {
+  APEX_COMPONENT(MobileControlManager)
+
  public:
   /// The last manager created; null when the scene has none.
   static inline Ref<MobileControlManager> instance;
 
-  /// Called by `control` when it starts on the mobile path: shows the chosen layout, sets the
-  /// control's `mobileSteerType` and fills the input manager's `mobileInput`.
-  virtual void UpdateControls(PlayerControl* control) = 0;
+  /// The layout with steer buttons ("Touch").
+  Ref<SceneObject> touchPanel;
+  /// The layout without steer buttons ("Tilt": the device's tilt steers).
+  Ref<SceneObject> tiltPanel;
+
+  static void Reflect(TypeBuilder<MobileControlManager>& t);
+
+  /// Stores "MobileControlType" = "Touch" when no control type is stored yet.
+  void Awake() override;
+
+  /// Called by `control` when it starts on the mobile path: shows the layout the stored
+  /// "MobileControlType" names, sets the control's `mobileSteerType` and registers the buttons.
+  void UpdateControls(PlayerControl* control);
+  /// Fills the input manager's `mobileInput` from the chosen layout's buttons and wires the
+  /// respawn, camera and pause buttons to their actions.
+  void SetMobileUiButtons();
+
+  /// The player's controls given by UpdateControls; null before.
+  PlayerControl* controls() const { return playerControl.get(); }
+
+ private:
+  Ref<PlayerControl> playerControl;
 };
 
 }  // namespace apex

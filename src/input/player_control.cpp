@@ -54,6 +54,11 @@ void PlayerControl::Start() {
     return;
   }
   autoAcceleration = Store::Main().GetString("AutoAcceleration") == "Accel";
+  // The controls chosen in the settings, when a choice is stored; otherwise the vehicle's own.
+  const std::string stored = Store::Main().GetString("InputType");
+  if (stored == "Desktop") inputType = InputTypes::Desktop;
+  if (stored == "Mobile") inputType = InputTypes::Mobile;
+  if (stored == "Automatic") inputType = InputTypes::Automatic;
   if (inputType != InputTypes::Desktop && MobileControlManager::instance)
     MobileControlManager::instance->UpdateControls(this);
 }

@@ -22,6 +22,7 @@ class PlayerControl : public Component {
   /// on-screen steer buttons when both exist.
   enum class MobileSteerType { TiltToSteer = 0, TouchSteer = 1, AutoAccel = 2 };
 
+  /// Replaced at start by the stored "InputType" ("Desktop", "Mobile" or "Automatic") when set.
   InputTypes inputType = InputTypes::Automatic;
   MobileSteerType mobileSteerType = MobileSteerType::TiltToSteer;
   /// Full throttle without a throttle input; read from the store ("AutoAcceleration") at start.

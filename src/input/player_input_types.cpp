@@ -2,6 +2,7 @@
 #include "input/player_input_types.h"
 
 #include "input/input_manager.h"
+#include "input/mobile_control_manager.h"
 #include "input/player_control.h"
 #include "input/stuck_recovery.h"
 #include "input/ui_button.h"
@@ -13,6 +14,7 @@ void RegisterPlayerInputTypes() {
   TypeRegistry::Register<PlayerControl>();
   TypeRegistry::Register<StuckRecovery>();
   TypeRegistry::Register<mobile::UIButton>();
+  TypeRegistry::Register<MobileControlManager>();
 }
 
 }  // namespace apex

@@ -12,4 +12,14 @@ void UIButton::Update() {
   inputValue = Mathf::Clamp01(buttonPressed ? inputValue + step : inputValue - step);
 }
 
+void UIButton::OnPointerDown(int) {
+  ++_pointersDown;
+  buttonPressed = true;
+}
+
+void UIButton::OnPointerUp(int) {
+  if (_pointersDown > 0) --_pointersDown;
+  buttonPressed = _pointersDown > 0;
+}
+
 }  // namespace apex::mobile

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/ui/ui_pointer_handler.h"
 
 namespace apex::mobile {
 
 /// Lives in its own namespace because the platform's clickable push button (platform/ui) has the
-/// same name; content names this type "mobile::UIButton". The touch layout sets `buttonPressed`
-/// from the pointer; the player's controls read `inputValue` and `buttonPressed`.
-class UIButton : public Component {
+/// same name; content names this type "mobile::UIButton". A finger (or the mouse) held on the
+/// control's rect sets `buttonPressed`; the player's controls read `inputValue` and
+/// `buttonPressed`. The object needs a UIRect (and usually an image) to be pressed.
+class UIButton : public Component, public UIPointerHandler {
   APEX_COMPONENT(mobile::UIButton)
 
  public:
@@ -37,6 +39,12 @@ class UIButton : public Component {
   }
 
   void Update() override;
+  /// Pressed while at least one pointer that went down on it is still down.
+  void OnPointerDown(int pointerId) override;
+  void OnPointerUp(int pointerId) override;
+
+ private:
+  int _pointersDown = 0;
 };
 
 }  // namespace apex::mobile

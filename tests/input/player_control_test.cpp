@@ -190,27 +190,15 @@ TEST_F(PlayerControlTest, WithoutAnInputManagerItLogsAndSwitchesItselfOff) {
   EXPECT_EQ(v.car->motorInput, 0);
 }
 
-/// Remembers the controls it was asked to set up, as the touch-controls panel would be.
-class RecordingMobileControls : public MobileControlManager {
-  APEX_COMPONENT(RecordingMobileControls)
-
- public:
-  std::vector<PlayerControl*> calls;
-  void Awake() override { instance = this; }
-  void UpdateControls(PlayerControl* control) override { calls.push_back(control); }
-};
-
 TEST_F(PlayerControlTest, TheTouchPanelIsSetUpOnlyForTheMobilePaths) {
   for (Type type : {Type::Desktop, Type::Mobile, Type::Automatic}) {
     SCOPED_TRACE(static_cast<int>(type));
     Runtime::Get().Reset();
     MakeManager();
-    auto* panel = SceneObject::Create("TouchControls")->AddComponent<RecordingMobileControls>();
+    auto* panel = SceneObject::Create("TouchControls")->AddComponent<MobileControlManager>();
     Vehicle v = MakeVehicle(true, type);
     Frame(3);
-    std::vector<PlayerControl*> expected;
-    if (type != Type::Desktop) expected.push_back(v.control);
-    EXPECT_EQ(panel->calls, expected);
+    EXPECT_EQ(panel->controls(), type == Type::Desktop ? nullptr : v.control);
   }
 }
 

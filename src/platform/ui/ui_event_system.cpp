@@ -3,6 +3,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_dropdown.h"
+#include "platform/ui/ui_pointer_handler.h"
 #include "platform/ui/ui_rect.h"
 
 namespace apex {
@@ -16,17 +17,24 @@ void CollectRects(Canvas& canvas, std::vector<UIRect*>& out) {
   });
 }
 
+bool HasPointerHandler(const SceneObject& o) {
+  for (Component* c : o.components())
+    if (dynamic_cast<UIPointerHandler*>(c) && c->isActiveAndEnabled()) return true;
+  return false;
+}
+
 bool CatchesPointer(const UIRect& r) {
   if (UISelectable* s = r.GetComponent<UISelectable>(); s && s->isActiveAndEnabled()) return true;
   UIGraphic* g = r.GetComponent<UIGraphic>();
-  return g && g->raycastTarget && g->isActiveAndEnabled();
+  if (g && g->raycastTarget && g->isActiveAndEnabled()) return true;
+  return HasPointerHandler(*r.gameObject());
 }
 
 }  // namespace
 
 void UIEventSystem::Reset() {
   _selected.Reset();
-  _pressed.Reset();
+  _pointers.clear();
   _hovered.Reset();
   _pointerOverUI = false;
   onCancel.RemoveAllListeners();
@@ -63,21 +71,39 @@ UISelectable* UIEventSystem::HitTest(const Vector2& screenPoint) {
       }
     }
   }
+  UIRect* top = TopElementAt(screenPoint);
+  if (!top) return nullptr;
+  // The topmost element takes the press; the widget is on it or above it.
+  _pointerOverUI = true;
+  UISelectable* s = top->GetComponentInParent<UISelectable>();
+  return s && s->IsInteractable() ? s : nullptr;
+}
+
+UIRect* UIEventSystem::TopElementAt(const Vector2& screenPoint) {
+  const std::vector<Canvas*>& canvases = Canvas::AllInDrawOrder();
   std::vector<UIRect*> rects;
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     rects.clear();
     CollectRects(**c, rects);
     float scale = (*c)->scaleFactor();
     Vector2 p{screenPoint.x / scale, screenPoint.y / scale};
-    for (auto r = rects.rbegin(); r != rects.rend(); ++r) {
-      if (!CatchesPointer(**r) || !(*r)->CanvasRect().Contains(p)) continue;
-      // The topmost element takes the press; the widget is on it or above it.
-      _pointerOverUI = true;
-      UISelectable* s = (*r)->GetComponentInParent<UISelectable>();
-      return s && s->IsInteractable() ? s : nullptr;
-    }
+    for (auto r = rects.rbegin(); r != rects.rend(); ++r)
+      if (CatchesPointer(**r) && (*r)->CanvasRect().Contains(p)) return *r;
   }
   return nullptr;
+}
+
+UIEventSystem::Pointer* UIEventSystem::FindPointer(int id) {
+  for (Pointer& p : _pointers)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void UIEventSystem::ReleaseHandlers(Pointer& pointer) {
+  std::vector<Ref<Component>> handlers = std::move(pointer.handlers);
+  pointer.handlers.clear();
+  for (const Ref<Component>& h : handlers)
+    if (auto* handler = dynamic_cast<UIPointerHandler*>(h.get())) handler->OnPointerUp(pointer.id);
 }
 
 void UIEventSystem::SetSelected(UISelectable* s) {
@@ -93,23 +119,46 @@ bool UIEventSystem::WantsTextInput() {
   return s && s->WantsTextInput();
 }
 
-void UIEventSystem::PointerDown(const Vector2& screenPoint) {
+void UIEventSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
+  Pointer* pointer = FindPointer(pointerId);
+  if (!pointer) {
+    _pointers.push_back(Pointer{pointerId, {}, {}});
+    pointer = &_pointers.back();
+  } else {
+    // A down without its up (a lost event): the earlier press ends first.
+    if (UISelectable* old = pointer->pressed.get()) old->_pressed = false;
+    pointer->pressed.Reset();
+    ReleaseHandlers(*pointer);
+  }
+  // The pointer handlers of the element under the finger, or of the nearest parent with any.
+  if (UIRect* top = TopElementAt(screenPoint)) {
+    for (SceneObject* o = top->gameObject(); o; o = o->parentObject()) {
+      for (Component* c : o->components())
+        if (dynamic_cast<UIPointerHandler*>(c) && c->isActiveAndEnabled())
+          pointer->handlers.emplace_back(c);
+      if (!pointer->handlers.empty()) break;
+    }
+  }
+  std::vector<Ref<Component>> handlers = pointer->handlers;
   UISelectable* hit = HitTest(screenPoint);
   // A press on an open list picks the row; it is handled on release like any click.
   SetSelected(hit);
-  if (UISelectable* old = _pressed.get()) old->_pressed = false;
-  _pressed = hit;
-  if (!hit) return;
-  hit->_pressed = true;
-  hit->OnPointerDown(ToCanvas(*hit, screenPoint));
+  pointer->pressed = hit;
+  if (hit) {
+    hit->_pressed = true;
+    hit->OnPointerDown(ToCanvas(*hit, screenPoint));
+  }
+  for (const Ref<Component>& h : handlers)
+    if (auto* handler = dynamic_cast<UIPointerHandler*>(h.get())) handler->OnPointerDown(pointerId);
 }
 
-void UIEventSystem::PointerMove(const Vector2& screenPoint) {
-  UISelectable* pressed = _pressed.get();
-  if (pressed) {
+void UIEventSystem::PointerMove(const Vector2& screenPoint, int pointerId) {
+  Pointer* pointer = FindPointer(pointerId);
+  if (UISelectable* pressed = pointer ? pointer->pressed.get() : nullptr) {
     pressed->OnPointerDrag(ToCanvas(*pressed, screenPoint));
     return;
   }
+  if (pointerId != kMousePointer) return;  // only the mouse hovers
   bool over = _pointerOverUI;
   UISelectable* hit = HitTest(screenPoint);
   _pointerOverUI = over;  // hovering does not change what the last press hit
@@ -118,9 +167,14 @@ void UIEventSystem::PointerMove(const Vector2& screenPoint) {
   if (hit) hit->_hovered = true;
 }
 
-void UIEventSystem::PointerUp(const Vector2& screenPoint) {
-  UISelectable* pressed = _pressed.get();
-  _pressed.Reset();
+void UIEventSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
+  Pointer* pointer = FindPointer(pointerId);
+  if (!pointer) return;
+  Ref<UISelectable> pressedRef = pointer->pressed;
+  Pointer released = std::move(*pointer);
+  std::erase_if(_pointers, [pointerId](const Pointer& p) { return p.id == pointerId; });
+  ReleaseHandlers(released);
+  UISelectable* pressed = pressedRef.get();
   if (!pressed) return;
   pressed->_pressed = false;
   bool over = _pointerOverUI;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/core/vector2.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_selectable.h"
@@ -17,10 +18,12 @@ class UIRect;
 
 class UIEventSystem {
  public:
-  /// Pointer (mouse button or first touch) in screen pixels, origin bottom left.
-  static void PointerDown(const Vector2& screenPoint);
-  static void PointerMove(const Vector2& screenPoint);
-  static void PointerUp(const Vector2& screenPoint);
+  /// A pointer in screen pixels, origin bottom left: the mouse is pointer 0, each finger on a
+  /// touch screen has an id of its own, so several can hold controls at once.
+  static void PointerDown(const Vector2& screenPoint, int pointerId = kMousePointer);
+  static void PointerMove(const Vector2& screenPoint, int pointerId = kMousePointer);
+  static void PointerUp(const Vector2& screenPoint, int pointerId = kMousePointer);
+  static constexpr int kMousePointer = 0;
   /// Arrow keys / d-pad / stick: the selected widget may use it, else the selection moves.
   /// With nothing selected the first interactable widget is selected.
   static void Navigate(UIMoveDirection dir);
@@ -49,11 +52,25 @@ class UIEventSystem {
   /// Forgets pressed, hovered and selected widgets.
   static void Reset();
 
+  /// The topmost element under a screen point that takes presses (a widget, a raycast graphic or
+  /// a pointer handler), or null.
+  static UIRect* TopElementAt(const Vector2& screenPoint);
+  /// Pointers down now.
+  static int pointersDown() { return static_cast<int>(_pointers.size()); }
+
  private:
+  /// What one pointer pressed when it went down.
+  struct Pointer {
+    int id = 0;
+    Ref<UISelectable> pressed;
+    std::vector<Ref<Component>> handlers;  ///< components that are UIPointerHandlers
+  };
+  static Pointer* FindPointer(int id);
+  static void ReleaseHandlers(Pointer& pointer);
   static Vector2 ToCanvas(const UISelectable& s, const Vector2& screenPoint);
   static UISelectable* FindNeighbour(const UISelectable& from, UIMoveDirection dir);
   static inline Ref<UISelectable> _selected;
-  static inline Ref<UISelectable> _pressed;
+  static inline std::vector<Pointer> _pointers;
   static inline Ref<UISelectable> _hovered;
   static inline bool _pointerOverUI = false;
 };

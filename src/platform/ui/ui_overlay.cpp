@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/render/renderer.h"
@@ -94,20 +95,23 @@ void UIOverlay::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-      // The first finger down is the pointer until it lifts.
-      if (e.type == SDL_FINGERDOWN && !_fingerDown) {
-        _fingerDown = true;
-        _finger = e.tfinger.fingerId;
-      } else if (!_fingerDown || e.tfinger.fingerId != _finger) {
-        break;
+      // Every finger is a pointer of its own (ids from 1; the mouse is 0), so one can hold the
+      // throttle while another steers.
+      auto finger = std::find_if(_fingers.begin(), _fingers.end(),
+                                 [&](const auto& f) { return f.first == e.tfinger.fingerId; });
+      if (e.type == SDL_FINGERDOWN && finger == _fingers.end()) {
+        _fingers.emplace_back(e.tfinger.fingerId, _nextFinger++);
+        finger = _fingers.end() - 1;
       }
+      if (finger == _fingers.end()) break;
+      int id = finger->second;
       Vector2 p{e.tfinger.x * static_cast<float>(Screen::width),
                 (1 - e.tfinger.y) * static_cast<float>(Screen::height)};
-      if (e.type == SDL_FINGERDOWN) UIEventSystem::PointerDown(p);
-      if (e.type == SDL_FINGERMOTION) UIEventSystem::PointerMove(p);
+      if (e.type == SDL_FINGERDOWN) UIEventSystem::PointerDown(p, id);
+      if (e.type == SDL_FINGERMOTION) UIEventSystem::PointerMove(p, id);
       if (e.type == SDL_FINGERUP) {
-        UIEventSystem::PointerUp(p);
-        _fingerDown = false;
+        _fingers.erase(finger);
+        UIEventSystem::PointerUp(p, id);
       }
       break;
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/result.h"
 
@@ -40,8 +42,9 @@ class UIOverlay {
  private:
   ImGuiContext* _context = nullptr;
   ImFont* _font = nullptr;
-  bool _fingerDown = false;
-  long long _finger = 0;
+  /// Fingers down now: SDL's finger id and the pointer id given to it.
+  std::vector<std::pair<long long, int>> _fingers;
+  int _nextFinger = 1;
 };
 
 }  // namespace apex

@@ -1,0 +1,112 @@
+// The touch-controls panel: layout choice, button registration and the click actions.
+#include "input/mobile_control_manager.h"
+
+#include <vector>
+
+#include "camera/player_camera.h"
+#include "hud/race_ui.h"
+#include "input/input_manager.h"
+#include "input/ui_button.h"
+#include "platform/core/debug.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_button.h"
+
+namespace apex {
+namespace {
+
+constexpr const char* kControlTypeKey = "MobileControlType";
+
+// The button's object is active itself, and so is every object between it and the panel: the
+// chosen layout counts even while the HUD hides the whole panel (before the race is running).
+bool InChosenLayout(const SceneObject& button, const SceneObject& panel) {
+  for (const SceneObject* o = &button; o && o != &panel; o = o->parentObject())
+    if (!o->activeSelf()) return false;
+  return true;
+}
+
+}  // namespace
+
+void MobileControlManager::Reflect(TypeBuilder<MobileControlManager>& t) {
+  t.Field("touchPanel", &MobileControlManager::touchPanel)
+      .Field("tiltPanel", &MobileControlManager::tiltPanel);
+}
+
+void MobileControlManager::Awake() {
+  instance = this;
+  if (!Store::Main().HasKey(kControlTypeKey)) Store::Main().SetString(kControlTypeKey, "Touch");
+}
+
+void MobileControlManager::UpdateControls(PlayerControl* control) {
+  const std::string type = Store::Main().GetString(kControlTypeKey);
+  if (type == "Touch" || type == "Tilt") {
+    bool touch = type == "Touch";
+    if (SceneObject* panel = touchPanel.get()) panel->SetActive(touch);
+    if (SceneObject* panel = tiltPanel.get()) panel->SetActive(!touch);
+    if (control)
+      control->mobileSteerType = touch ? PlayerControl::MobileSteerType::TouchSteer
+                                       : PlayerControl::MobileSteerType::TiltToSteer;
+  }
+  playerControl = control;
+  SetMobileUiButtons();
+}
+
+void MobileControlManager::SetMobileUiButtons() {
+  InputManager* manager = InputManager::instance;
+  if (!manager) return;
+  MobileInput& mi = manager->mobileInput;
+  for (mobile::UIButton* button : GetComponentsInChildren<mobile::UIButton>(true)) {
+    if (!InChosenLayout(*button->gameObject(), *gameObject())) continue;
+    using Action = mobile::UIButton::ButtonAction;
+    Action action = button->buttonAction;
+    switch (action) {
+      case Action::Accelerate:
+        mi.accelerate = button;
+        continue;
+      case Action::Brake:
+        mi.brake = button;
+        continue;
+      case Action::Handbrake:
+        mi.handBrake = button;
+        continue;
+      case Action::SteerLeft:
+        mi.steerLeft = button;
+        continue;
+      case Action::SteerRight:
+        mi.steerRight = button;
+        continue;
+      case Action::Nitro:
+        mi.nitro = button;
+        continue;
+      case Action::SwitchCamera:
+      case Action::Respawn:
+      case Action::Pause:
+        break;
+    }
+    UIButton* click = button->GetComponent<UIButton>();
+    if (!click) {
+      Debug::LogWarning("MobileControlManager: " + button->gameObject()->name +
+                        " needs a UIButton for its click");
+      continue;
+    }
+    if (action == Action::Respawn) {
+      Ref<PlayerControl> control = playerControl;
+      click->onClick.AddListener([control] {
+        if (PlayerControl* c = control.get()) c->Respawn();
+      });
+    } else if (action == Action::SwitchCamera) {
+      if (PlayerCamera* found = FindObjectOfType<PlayerCamera>()) {
+        Ref<PlayerCamera> camera = found;
+        click->onClick.AddListener([camera] {
+          if (PlayerCamera* c = camera.get()) c->SwitchCameras();
+        });
+      }
+    } else if (RaceUI::instance) {
+      // The HUD current when the button is pressed.
+      click->onClick.AddListener([] {
+        if (RaceUI* hud = RaceUI::instance) hud->PauseResume();
+      });
+    }
+  }
+}
+
+}  // namespace apex
