@@ -205,7 +205,11 @@ void MenuManager::OnDisable() {
 void MenuManager::Update() {
   RotateVehicle();
   LerpStats();
-  Write(playerCurrency, NumberFormat::N0(PlayerData::currency));
+  // Rewritten only when the purse changed (an advert's reward arrives between frames).
+  if (PlayerData::currency != _shownCurrency) {
+    _shownCurrency = PlayerData::currency;
+    Write(playerCurrency, NumberFormat::N0(_shownCurrency));
+  }
   KeepFocus();
 }
 

@@ -295,6 +295,7 @@ class MenuManager : public Component {
   Color lastColTint, lastRimTint;
   /// A preview is pending: the look before it is kept above (it may have had no texture).
   bool _colPreviewing = false, _rimPreviewing = false;
+  int _shownCurrency = -1;  ///< the purse the read-out shows
   bool _firstEnableDone = false;
   bool _backRequested = false;
   bool _pressOnUI = false;
