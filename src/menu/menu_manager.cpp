@@ -156,6 +156,7 @@ void MenuManager::LoadValues() {
   if (UIToggle* t = mobileTiltSteer.get())
     t->SetIsOnWithoutNotify(store.GetString("MobileControlType") == "Tilt");
   LoadCustomizations();
+  RestoreLastRace();
 }
 
 void MenuManager::OnEnable() {
@@ -318,6 +319,8 @@ void MenuManager::UpdateUI() {
       Write(itemPrice, "");
       if (UIImage* l = locked.get()) l->SetEnabled(false);
       if (state == State::Settings) Write(menuState, "SETTINGS");
+      // The main panel has its own title; the one of the panel left must not stay.
+      if (state == State::Main) Write(menuState, "");
       break;
     case State::VehicleSelect:
       if (MenuVehicle* v = ShownVehicle()) {

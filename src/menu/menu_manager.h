@@ -267,6 +267,9 @@ class MenuManager : public Component {
   void RotateVehicle();
   void LerpStats();
   Routine LoadScene(std::string sceneName);
+  /// Shows the track raced last ("LastTrack") with the set-up it was raced with, read back from
+  /// the stored race preferences within the pickers' ranges.
+  void RestoreLastRace();
   /// The stored "SelectedVehicle" when it names an owned vehicle of the list, else the first
   /// owned one (0 when none is).
   int StoredVehicleIndex() const;

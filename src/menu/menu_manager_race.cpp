@@ -9,6 +9,12 @@
 #include "platform/store/store.h"
 
 namespace apex {
+namespace {
+
+/// "AiDifficulty" as stored: the race's preferences loader reads "Medium" for `Meduim`.
+constexpr const char* kStoredDifficulty[] = {"Custom", "Easy", "Medium", "Hard"};
+
+}  // namespace
 
 void MenuManager::AdjustRaceType(int step) {
   MenuTrack* t = ShownTrack();
@@ -50,11 +56,37 @@ void MenuManager::Play() {
   Store& store = Store::Main();
   if (const MenuVehicle* v = ShownVehicle()) store.SetString("PlayerVehicle", v->resourceName);
   store.SetString("RaceType", RaceTypeName(t->raceType));
-  static constexpr const char* kStoredDifficulty[] = {"Custom", "Easy", "Medium", "Hard"};
   store.SetString("AiDifficulty", kStoredDifficulty[static_cast<int>(t->aiDifficulty) & 3]);
   store.SetInt("Opponents", t->aiCount);
   store.SetInt("Laps", t->laps);
+  // The next start of the menu shows this track set up the same way.
+  store.SetString("LastTrack", t->sceneName);
   StartRoutine(LoadScene(t->sceneName));
+}
+
+void MenuManager::RestoreLastRace() {
+  const Store& store = Store::Main();
+  if (!store.HasKey("LastTrack")) return;
+  const std::string last = store.GetString("LastTrack");
+  for (int i = 0; i < static_cast<int>(menuTracks.size()); ++i) {
+    MenuTrack& t = menuTracks[static_cast<size_t>(i)];
+    if (t.sceneName != last) continue;
+    trackIndex = i;
+    const std::string type = store.GetString("RaceType");
+    for (int k = 0; k < 7 && k < raceTypes; ++k)
+      if (type == RaceTypeName(static_cast<RaceType>(k))) {
+        t.raceType = static_cast<RaceType>(k);
+        raceTypeIndex = k + 1;
+      }
+    for (int k = 0; k < 4; ++k)
+      if (store.GetString("AiDifficulty") == kStoredDifficulty[k]) {
+        t.aiDifficulty = static_cast<AiDifficulty>(k);
+        aiDiffIndex = k + 1;
+      }
+    if (store.HasKey("Laps")) t.laps = Mathf::Clamp(store.GetInt("Laps"), 1, 5);
+    if (store.HasKey("Opponents")) t.aiCount = Mathf::Clamp(store.GetInt("Opponents"), 0, 3);
+    return;
+  }
 }
 
 Routine MenuManager::LoadScene(std::string sceneName) {

@@ -93,6 +93,22 @@ TEST_F(MenuFlowTest, FromTheMainPanelToALoadedRaceWithEveryChoice) {
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetComponent<Statistics>()->racerDetails.vehicleName, "Hatch");
   EXPECT_TRUE(TexturePaths(*player).count("textures/paint/red")) << "the bought colour is raced";
+
+  // The next start of the game shows every choice again.
+  Runtime::Get().Reset();
+  LoadMenu();
+  EXPECT_EQ(PlayerData::currency, 17500);
+  EXPECT_EQ(menu->vehicleIndexShown(), hatch);
+  EXPECT_EQ(menu->menuVehicles[static_cast<size_t>(hatch)].vehicleBody->mainTexture->path,
+            "textures/paint/red");
+  ASSERT_TRUE(Press("RaceButton"));
+  EXPECT_EQ(Text(menu->trackName), "Coastline");
+  EXPECT_EQ(Text(menu->raceType), "SpeedTrap");
+  EXPECT_EQ(Text(menu->lapCount), "4");
+  EXPECT_EQ(Text(menu->aiCount), "2");
+  EXPECT_EQ(Text(menu->aiDifficulty), "Hard");
+  ASSERT_TRUE(Press("BackButton"));
+  EXPECT_EQ(Text(menu->menuState), "") << "the main panel shows no panel title";
 }
 
 TEST_F(MenuFlowTest, BuyingWithEnoughAndWithTooLittleCurrency) {
