@@ -46,6 +46,8 @@ class MenuCamera : public Component {
   void SetValues(float xVal, float yVal);
   /// Allows orbiting while the pointer is over the area that permits it.
   void MouseOverRectTransform(bool isOver);
+  /// Sets the zoom target, reached as smoothly as a scroll and kept within the distance limits.
+  void ZoomTo(float targetDistance) { newDistance = targetDistance; }
 
   /// Adds 360 below -360, takes 360 off above 360, then clamps to [min, max].
   static float ClampAngle(float angle, float min, float max);

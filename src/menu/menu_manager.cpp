@@ -95,7 +95,9 @@ void MenuManager::Reflect(TypeBuilder<MenuManager>& t) {
       .Field("turntable", &MenuManager::turntable)
       .Field("menuCamera", &MenuManager::menuCamera)
       .Field("listContentVehicles", &MenuManager::listContentVehicles)
-      .Field("listContentTracks", &MenuManager::listContentTracks);
+      .Field("listContentTracks", &MenuManager::listContentTracks)
+      .Field("frameDistanceBase", &MenuManager::frameDistanceBase)
+      .Field("frameDistancePerMetre", &MenuManager::frameDistancePerMetre);
 }
 
 // ---- creation ----

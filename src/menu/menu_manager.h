@@ -189,6 +189,10 @@ class MenuManager : public Component {
   /// that the lists above do not name, bundled ones first, each group by price.
   bool listContentVehicles = true;
   bool listContentTracks = true;
+  /// The camera's distance for the shown vehicle: base + per metre of the vehicle's length (its
+  /// largest body box); 0 per metre leaves the zoom alone.
+  float frameDistanceBase = 4.2f;
+  float frameDistancePerMetre = 1.5f;
 
   static void Reflect(TypeBuilder<MenuManager>& t);
 
@@ -265,6 +269,8 @@ class MenuManager : public Component {
   void LoadValues();
   void ListContent();
   void RotateVehicle();
+  /// Zooms the showroom camera to fit the model.
+  void FrameVehicle(const Transform& model);
   void LerpStats();
   Routine LoadScene(std::string sceneName);
   /// Shows the track raced last ("LastTrack") with the set-up it was raced with, read back from

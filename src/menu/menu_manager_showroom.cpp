@@ -6,6 +6,7 @@
 #include "menu/menu_manager.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/raycast_hit.h"
@@ -43,11 +44,23 @@ void MenuManager::CycleVehicles() {
     if (i == vehicleIndex) {
       if (previous) model->SetRotation(previous->rotation());
       model->gameObject()->SetActive(true);
+      FrameVehicle(*model);
       UpdateUI();
     } else {
       model->gameObject()->SetActive(false);
     }
   }
+}
+
+void MenuManager::FrameVehicle(const Transform& model) {
+  MenuCamera* camera = menuCamera.get();
+  if (!camera || frameDistancePerMetre <= 0) return;
+  float length = 0;
+  for (BoxCollider* box : model.gameObject()->GetComponentsInChildren<BoxCollider>(true)) {
+    Vector3 size = Vector3::Scale(box->size, box->transform()->lossyScale());
+    length = std::max({length, std::abs(size.x), std::abs(size.z)});
+  }
+  if (length > 0) camera->ZoomTo(frameDistanceBase + frameDistancePerMetre * length);
 }
 
 void MenuManager::NextArrow() {
