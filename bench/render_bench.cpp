@@ -14,6 +14,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene_manager.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
@@ -46,11 +47,12 @@ void StartRace() {
   for (int i = 0; i < 60 * 9; ++i) Runtime::Get().Frame(1.0f / 60);
 }
 
-// Measures `state` iterations of one frame each; reports CPU ms per frame and allocations.
-void MeasureFrames(benchmark::State& state) {
+// Measures `state` iterations of one frame each; reports CPU ms per frame and allocations, and
+// with a renderer its draw calls and culled renderers per frame.
+void MeasureFrames(benchmark::State& state, const Renderer* renderer = nullptr) {
   double cpu = 0;
   uint64_t allocs = 0;
-  int64_t frames = 0;
+  int64_t frames = 0, draws = 0, culled = 0, drawn = 0;
   for (auto _ : state) {
     uint64_t a0 = bench::AllocationCount();
     double c0 = ThreadCpuSeconds();
@@ -58,9 +60,20 @@ void MeasureFrames(benchmark::State& state) {
     cpu += ThreadCpuSeconds() - c0;
     allocs += bench::AllocationCount() - a0;
     ++frames;
+    if (renderer) {
+      draws += renderer->drawCalls();
+      culled += renderer->culledRenderers();
+      drawn += renderer->drawnRenderers();
+    }
   }
+  auto per = [frames](int64_t n) { return static_cast<double>(n) / static_cast<double>(frames); };
   state.counters["cpu_ms_per_frame"] = cpu * 1000 / static_cast<double>(frames);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = per(static_cast<int64_t>(allocs));
+  if (renderer) {
+    state.counters["draw_calls"] = per(draws);
+    state.counters["renderers_drawn"] = per(drawn);
+    state.counters["renderers_culled"] = per(culled);
+  }
 }
 
 double headlessCpuMs = 0;
@@ -94,14 +107,20 @@ void BM_RaceFrameDrawn1280x720(benchmark::State& state) {
     RenderSystem draw(window, renderer);
     draw.overlay = [&] { ui.Draw(renderer); };
     StartRace();
-    MeasureFrames(state);
+    QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
+    state.SetLabel(QualitySettings::current().name);
+    MeasureFrames(state, &renderer);
     if (headlessCpuMs > 0)
       state.counters["ratio_to_headless"] = state.counters["cpu_ms_per_frame"] / headlessCpuMs;
     Runtime::Get().Reset();
   }
   ui.Shutdown();
 }
-BENCHMARK(BM_RaceFrameDrawn1280x720)->Iterations(600)->Unit(benchmark::kMillisecond);
+// One run per quality level, lowest first; the last is the highest level.
+BENCHMARK(BM_RaceFrameDrawn1280x720)
+    ->DenseRange(0, 3)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace apex

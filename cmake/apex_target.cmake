@@ -26,4 +26,9 @@ function(apex_test target label)
     APEX_TEST_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
     APEX_TEST_SUPPORT_DIR="${CMAKE_SOURCE_DIR}/tests/support")
   gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # Render tests run twice: on the desktop GL context and on a GLES 3 one (APEX_GLES=1).
+  if(label STREQUAL "render")
+    gtest_discover_tests(${target} TEST_PREFIX "GLES." PROPERTIES LABELS ${label}
+      ENVIRONMENT "APEX_GLES=1" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -1,5 +1,6 @@
 // The apex program: runs a scene headless (the window comes with the renderer).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ apex::CommandLine MakeCommandLine() {
   cl.AddOption("--replay", "FILE", "watch a recorded race in the window");
   cl.AddOption("--verify-replay", "FILE",
                "run a recorded race again headless and compare it tick by tick");
+  cl.AddFlag("--gles", "draw through an OpenGL ES 3 context (also APEX_GLES=1)");
   apex::HeadlessRace::AddOptions(cl);
   return cl;
 }
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     std::printf("apex %s\n", APEX_VERSION);
     return kExitOk;
   }
+  if (cl.Has("--gles")) setenv("APEX_GLES", "1", 1);
   auto seconds = cl.GetFloat("--seconds", 10);
   if (!seconds) return Fail(kExitBadArguments, seconds.error());
   if (seconds.value() < 0) return Fail(kExitBadArguments, "argument '--seconds' must be >= 0");

@@ -130,7 +130,13 @@ int WindowedGame::Screenshot(const WindowedGameOptions& o) {
   // Fixed frames, so the picture shows the same moment of the race on every machine.
   const float frame = 1.0f / 60.0f;
   int frames = static_cast<int>(o.screenshotSeconds / frame + 0.5f);
-  for (int i = 0; i < frames; ++i) Runtime::Get().Frame(frame);
+  // Only the last few frames are drawn: the picture is the same, the wait much shorter.
+  constexpr int kDrawnFrames = 3;
+  for (int i = 0; i < frames; ++i) {
+    screen.draw->drawing = i >= frames - kDrawnFrames;
+    Runtime::Get().Frame(frame);
+  }
+  screen.draw->drawing = true;
   screen.draw->RequestScreenshot(o.screenshotFile);
   Runtime::Get().Frame(frame);
   Status written = screen.draw->screenshotStatus();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/core/debug.h"
 #include "platform/render/quality_settings.h"
@@ -55,8 +56,11 @@ Status Window::Open(const std::string& title, int width, int height, const Windo
   height = height > 0 ? height : Screen::kDefaultHeight;
   std::string why;
   // Desktop GL 3.3 core first; GLES 3.0 where that is all the driver offers.
+  // APEX_GLES=1 (the --gles option) asks for GLES from outside, as the tests' second run does.
+  const char* glesEnv = std::getenv("APEX_GLES");
+  const bool forceGles = options.gles || (glesEnv && *glesEnv && std::string(glesEnv) != "0");
   for (bool gles : {false, true}) {
-    if (options.gles && !gles) continue;
+    if (forceGles && !gles) continue;
     SetAttributes(gles);
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);

@@ -31,7 +31,8 @@ struct WindowOptions {
   /// Not shown on screen (tests); rendering still works.
   bool hidden = false;
   /// Ask for GLES 3.0 straight away (devices without desktop GL, and tests of that path);
-  /// the default in builds made with APEX_GLES, whose UI backend only speaks GLES.
+  /// the default in builds made with APEX_GLES, whose UI backend only speaks GLES. The
+  /// environment variable APEX_GLES=1 asks for it too, in any build.
 #if defined(APEX_GLES) && APEX_GLES
   bool gles = true;
 #else

@@ -10,7 +10,11 @@ const char* const kUniformNames[] = {
     "uModel",     "uViewProj", "uNormalMatrix",   "uLightViewProj", "uColor",     "uTexture",
     "uLit",       "uLightDir", "uLightColor",     "uAmbient",       "uCameraPos", "uFogColor",
     "uFogParams", "uShadowOn", "uShadowStrength", "uShadowMap",     "uAlphaOnly", "uInvViewProj",
-    "uTop",       "uHorizon",  "uGround"};
+    "uTop",       "uHorizon",  "uGround",         "uMode",          "uSurface",   "uEmission",
+    "uTiling",    "uControl",  "uSplat1",         "uSplat2",        "uSplat3",    "uSplatScale",
+    "uTerrainRect", "uReflection", "uViewport",   "uTime",          "uCascadeCount",
+    "uCascadeMatrix[0]", "uCascadeSplits", "uCascadeTexel", "uCascadeBias", "uSunDir",
+    "uSunColor",  "uSkyParams"};
 static_assert(sizeof(kUniformNames) / sizeof(kUniformNames[0]) ==
               static_cast<size_t>(Uniform::Count));
 

@@ -97,6 +97,7 @@ void GpuMeshCache::Upload(const Mesh& mesh, Entry& entry) {
                _indexScratch.data(), usage);
   glBindVertexArray(0);
   entry.gpu.indexCount = static_cast<int>(_indexScratch.size());
+  mesh.GetBounds(entry.gpu.boundsMin, entry.gpu.boundsMax);
   entry.version = mesh.version;
   entry.dynamic = mesh.dynamic;
 }

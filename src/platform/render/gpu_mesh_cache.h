@@ -14,6 +14,8 @@ namespace apex {
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
   int indexCount = 0;
+  /// Box around the vertices in the mesh's own space (for culling).
+  Vector3 boundsMin, boundsMax;
 };
 
 class GpuMeshCache {

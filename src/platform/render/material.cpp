@@ -42,6 +42,8 @@ int Material::EffectiveRenderQueue() const {
 
 ShaderKind Material::kind() const {
   if (Contains(shader, "Particles")) return ShaderKind::Particle;
+  if (Contains(shader, "Terrain")) return ShaderKind::Terrain;
+  if (Contains(shader, "Reflective")) return ShaderKind::Reflective;
   if (Contains(shader, "Unlit")) return ShaderKind::Unlit;
   return ShaderKind::Lit;
 }

@@ -16,7 +16,7 @@
 namespace apex {
 
 /// How the renderer draws a shader name (see Material::shader).
-enum class ShaderKind { Lit, Unlit, Particle };
+enum class ShaderKind { Lit, Unlit, Particle, Terrain, Reflective };
 
 class Material : public Asset {
  public:
@@ -32,8 +32,19 @@ class Material : public Asset {
 
   /// Shader name. Built in: "Standard" (lit, opaque), "Unlit" (colour x texture, opaque),
   /// "Transparent/Diffuse" (lit, blended by alpha), "Unlit/Transparent" (blended by alpha),
-  /// "Particles/Alpha" (blended billboards) and "Particles/Additive". Any name containing
-  /// "Transparent" blends; unknown names draw as "Standard". Vertex colours always multiply.
+  /// "Particles/Alpha" (blended billboards), "Particles/Additive", "Nature/Terrain" (layers
+  /// blended by weights) and "Reflective/Surface" (mirrors "_ReflectionTex"). Any name
+  /// containing "Transparent" blends; unknown names draw as "Standard". Vertex colours always
+  /// multiply.
+  ///
+  /// Properties the lit shaders read: "_Glossiness" (0..1, highlights), "_Metallic" (0..1,
+  /// how much of the sky the surface reflects), "_EmissionColor" (light of its own, e.g. lamps),
+  /// "_TextureVariation" (0..1, a large-scale lookup that breaks up a repeating texture),
+  /// "_Tiling" (colour: scale x, y and offset x, y of the main texture). Terrain: "_Control"
+  /// (weights, one channel per layer), "_Splat1".."_Splat3" (layers after the main texture),
+  /// "_Splat0Size".."_Splat3Size" (metres per repeat), "_TerrainX", "_TerrainZ",
+  /// "_TerrainSizeX", "_TerrainSizeZ" (the area the weights cover). Reflective:
+  /// "_ReflectionTex", "_ReflectionStrength" (0..1), "_Ripple" (0..1).
   std::string shader = "Standard";
   /// Multiplies the texture and vertex colours; alpha is the opacity of blended shaders.
   Color color = Color::white();

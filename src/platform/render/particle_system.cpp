@@ -31,6 +31,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       emission(other.emission),
       shape(other.shape),
       fadeOut(other.fadeOut),
+      sizeOverLifetime(other.sizeOverLifetime),
       randomSeed(other.randomSeed),
       material(other.material) {}  // a copy starts with no live particles and its own stream
 

@@ -73,6 +73,9 @@ class ParticleSystem : public Component {
   ParticleShapeSettings shape;
   /// Alpha falls from the start colour's to 0 over each particle's life.
   bool fadeOut = false;
+  /// Size at the end of a particle's life as a multiple of its start size (smoke spreads);
+  /// drawing only, the simulation does not read it.
+  float sizeOverLifetime = 1;
   /// Seed of this system's own random stream (0: derived from its creation order), so
   /// particles never disturb the game's shared generator.
   uint32_t randomSeed = 0;
@@ -122,6 +125,7 @@ class ParticleSystem : public Component {
         .Field("emission", &ParticleSystem::emission)
         .Field("shape", &ParticleSystem::shape)
         .Field("fadeOut", &ParticleSystem::fadeOut)
+        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
         .Field("randomSeed", &ParticleSystem::randomSeed)
         .Field("material", &ParticleSystem::material);
   }

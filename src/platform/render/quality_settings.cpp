@@ -18,8 +18,10 @@ class NoAssets final : public LoadContext {
 };
 
 QualityLevel Level(const char* name, bool shadows, float distance, int resolution, int lights,
-                   int aa) {
+                   int aa, int cascades, int aniso) {
   QualityLevel l;
+  l.shadowCascades = cascades;
+  l.anisotropicFiltering = aniso;
   l.name = name;
   l.shadows = shadows;
   l.shadowDistance = distance;
@@ -32,8 +34,8 @@ QualityLevel Level(const char* name, bool shadows, float distance, int resolutio
 }  // namespace
 
 std::vector<QualityLevel> QualitySettings::Defaults() {
-  return {Level("Low", false, 0, 512, 0, 0), Level("Medium", true, 40, 1024, 1, 0),
-          Level("High", true, 80, 2048, 1, 2), Level("Ultra", true, 150, 4096, 2, 4)};
+  return {Level("Low", false, 0, 512, 0, 0, 1, 2), Level("Medium", true, 60, 1024, 1, 0, 2, 4),
+          Level("High", true, 120, 2048, 2, 4, 3, 8), Level("Ultra", true, 200, 4096, 4, 8, 4, 16)};
 }
 
 void QualitySettings::ResetToDefaults() {
@@ -78,6 +80,12 @@ Status QualitySettings::LoadJson(const Json& json, const std::string& file) {
         if (level.shadowResolution < 256 || level.shadowResolution > 8192)
           return Error{levelPath + "/shadowResolution: must be 256..8192"};
         if (level.shadowDistance < 0) return Error{levelPath + "/shadowDistance: must be >= 0"};
+        if (level.shadowCascades < 1 || level.shadowCascades > 4)
+          return Error{levelPath + "/shadowCascades: must be 1..4"};
+        if (level.anisotropicFiltering < 1 || level.anisotropicFiltering > 16)
+          return Error{levelPath + "/anisotropicFiltering: must be 1..16"};
+        if (level.antiAliasing < 0 || level.antiAliasing > 16)
+          return Error{levelPath + "/antiAliasing: must be 0..16"};
         levels.push_back(std::move(level));
       }
     } else if (it.key() == "default") {

@@ -19,6 +19,11 @@ struct QualityLevel {
   int pixelLightCount = 1;
   int antiAliasing = 0;  ///< samples: 0, 2, 4 or 8
   int vSyncCount = 1;    ///< 0 off, 1 every refresh
+  /// Shadow cascades, 1..4: nearer ones cover less ground with the same pixels, so close
+  /// shadows stay sharp while far ones still show.
+  int shadowCascades = 1;
+  /// Most anisotropic samples a texture may use (its `anisoLevel` asks), 1 = off, up to 16.
+  int anisotropicFiltering = 1;
 
   static void Reflect(RecordBuilder<QualityLevel>& r) {
     r.Field("name", &QualityLevel::name)
@@ -27,7 +32,9 @@ struct QualityLevel {
         .Field("shadowResolution", &QualityLevel::shadowResolution)
         .Field("pixelLightCount", &QualityLevel::pixelLightCount)
         .Field("antiAliasing", &QualityLevel::antiAliasing)
-        .Field("vSyncCount", &QualityLevel::vSyncCount);
+        .Field("vSyncCount", &QualityLevel::vSyncCount)
+        .Field("shadowCascades", &QualityLevel::shadowCascades)
+        .Field("anisotropicFiltering", &QualityLevel::anisotropicFiltering);
   }
 };
 

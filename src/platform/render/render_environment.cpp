@@ -14,6 +14,10 @@ void RenderEnvironment::Apply() const {
   RenderSettings::skyTopColor = skyTopColor;
   RenderSettings::skyHorizonColor = skyHorizonColor;
   RenderSettings::skyGroundColor = skyGroundColor;
+  RenderSettings::hazeStrength = hazeStrength;
+  RenderSettings::cloudCover = cloudCover;
+  RenderSettings::cloudSpeed = cloudSpeed;
+  RenderSettings::sunSize = sunSize;
 }
 
 }  // namespace apex

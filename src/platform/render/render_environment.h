@@ -20,6 +20,10 @@ class RenderEnvironment : public Component {
   Color skyTopColor = RenderSettings::skyTopColor;
   Color skyHorizonColor = RenderSettings::skyHorizonColor;
   Color skyGroundColor = RenderSettings::skyGroundColor;
+  float hazeStrength = 0.6f;  ///< 0..1
+  float cloudCover = 0.35f;   ///< 0..1
+  float cloudSpeed = 3;
+  float sunSize = 1;
 
   /// Copies the fields into RenderSettings (also done on enable).
   void Apply() const;
@@ -35,7 +39,11 @@ class RenderEnvironment : public Component {
         .Field("fogEndDistance", &RenderEnvironment::fogEndDistance)
         .Field("skyTopColor", &RenderEnvironment::skyTopColor)
         .Field("skyHorizonColor", &RenderEnvironment::skyHorizonColor)
-        .Field("skyGroundColor", &RenderEnvironment::skyGroundColor);
+        .Field("skyGroundColor", &RenderEnvironment::skyGroundColor)
+        .Field("hazeStrength", &RenderEnvironment::hazeStrength)
+        .Field("cloudCover", &RenderEnvironment::cloudCover)
+        .Field("cloudSpeed", &RenderEnvironment::cloudSpeed)
+        .Field("sunSize", &RenderEnvironment::sunSize);
   }
 };
 

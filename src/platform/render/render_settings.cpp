@@ -18,6 +18,10 @@ void RenderSettings::Reset() {
   skyTopColor = {0.25f, 0.45f, 0.80f, 1};
   skyHorizonColor = {0.70f, 0.80f, 0.90f, 1};
   skyGroundColor = {0.35f, 0.33f, 0.30f, 1};
+  hazeStrength = 0.6f;
+  cloudCover = 0.35f;
+  cloudSpeed = 3;
+  sunSize = 1;
 }
 
 float RenderSettings::FogFactor(float distance) {

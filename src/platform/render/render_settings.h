@@ -21,6 +21,14 @@ struct RenderSettings {
   static inline Color skyTopColor{0.25f, 0.45f, 0.80f, 1};
   static inline Color skyHorizonColor{0.70f, 0.80f, 0.90f, 1};
   static inline Color skyGroundColor{0.35f, 0.33f, 0.30f, 1};
+  /// How strongly the horizon fades into the fog colour, 0..1.
+  static inline float hazeStrength = 0.6f;
+  /// Share of the sky covered by clouds, 0 (none) .. 1 (overcast).
+  static inline float cloudCover = 0.35f;
+  /// Cloud drift, sky widths per hour of game time.
+  static inline float cloudSpeed = 3;
+  /// Apparent size of the sun's disc, 1 = natural.
+  static inline float sunSize = 1;
 
   /// Back to the values above (tests, scene changes).
   static void Reset();

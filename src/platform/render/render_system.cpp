@@ -11,6 +11,7 @@ RenderSystem::RenderSystem(RenderSurface& surface, Renderer& renderer)
 RenderSystem::~RenderSystem() { Runtime::Get().RemoveFrameListener(this); }
 
 void RenderSystem::DrawFrame() {
+  if (!drawing) return;
   int w = 0, h = 0;
   _surface.DrawableSize(w, h);
   if (w <= 0 || h <= 0) return;  // minimised

@@ -23,6 +23,8 @@ class RenderSystem : public FrameListener {
 
   /// Drawn after the cameras (the UI layer).
   std::function<void()> overlay;
+  /// Frames are drawn and presented only while set (a screenshot's warm-up frames skip them).
+  bool drawing = true;
   /// Saves the next finished frame as a PNG, before it is presented.
   void RequestScreenshot(std::string file) { _screenshot = std::move(file); }
   /// The result of the last screenshot written (or refused).

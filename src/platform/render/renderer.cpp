@@ -1,4 +1,5 @@
-// The forward renderer: per-camera passes, shadow map, sorted geometry, billboards and text.
+// The forward renderer: per-camera passes, view culling, sorted geometry, sky and the
+// multisampled screen image.
 #include "platform/render/renderer.h"
 
 #include <epoxy/gl.h>
@@ -9,7 +10,9 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/graphics.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
@@ -30,10 +33,77 @@ using namespace gl;
 
 namespace {
 
-constexpr int kMaxNesting = 4;    // cameras rendered from inside another camera's render
+constexpr int kMaxNesting = 4;  // cameras rendered from inside another camera's render
+constexpr GLenum kMaxAnisotropyLimit = 0x84FF;  // GL_MAX_TEXTURE_MAX_ANISOTROPY(_EXT)
+
+// Texture units of the lit shader.
+constexpr int kUnitMain = 0, kUnitShadow = 1, kUnitControl = 2, kUnitSplat1 = 3,
+              kUnitSplat2 = 4, kUnitSplat3 = 5, kUnitReflection = 6;
+
+// Tileable smooth noise for the clouds: value noise on a wrapping lattice, several octaves.
+std::vector<uint8_t> CloudNoise(int size) {
+  std::vector<float> lattice;
+  std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  std::vector<float> sum(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+  uint32_t state = 0x9E3779B9u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+  };
+  float amplitude = 0.5f, total = 0;
+  for (int cells = 4; cells <= 32; cells *= 2, amplitude *= 0.5f) {
+    lattice.resize(static_cast<size_t>(cells) * static_cast<size_t>(cells));
+    for (float& v : lattice) v = next();
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float fx = static_cast<float>(x) * cells / size, fy = static_cast<float>(y) * cells / size;
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        float tx = fx - x0, ty = fy - y0;
+        tx = tx * tx * (3 - 2 * tx);
+        ty = ty * ty * (3 - 2 * ty);
+        auto at = [&](int i, int j) {
+          return lattice[static_cast<size_t>((j % cells) * cells + (i % cells))];
+        };
+        float a = Mathf::Lerp(at(x0, y0), at(x0 + 1, y0), tx);
+        float b = Mathf::Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+        sum[static_cast<size_t>(y * size + x)] += Mathf::Lerp(a, b, ty) * amplitude;
+      }
+    total += amplitude;
+  }
+  for (size_t i = 0; i < sum.size(); ++i) {
+    auto v = static_cast<uint8_t>(Mathf::Clamp01(sum[i] / total) * 255);
+    out[i * 4 + 0] = out[i * 4 + 1] = out[i * 4 + 2] = v;
+    out[i * 4 + 3] = 255;
+  }
+  return out;
+}
+
+// The six planes of a view-projection matrix (a, b, c, d with inside >= 0).
+void FrustumPlanes(const Matrix4x4& m, Vector4 planes[6]) {
+  Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+  auto add = [](const Vector4& a, const Vector4& b, float s) {
+    return Vector4{a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s};
+  };
+  planes[0] = add(r3, r0, 1);
+  planes[1] = add(r3, r0, -1);
+  planes[2] = add(r3, r1, 1);
+  planes[3] = add(r3, r1, -1);
+  planes[4] = add(r3, r2, 1);
+  planes[5] = add(r3, r2, -1);
+}
+
+bool BoxInside(const Vector4 planes[6], const Vector3& min, const Vector3& max) {
+  for (int i = 0; i < 6; ++i) {
+    const Vector4& p = planes[i];
+    Vector3 far{p.x >= 0 ? max.x : min.x, p.y >= 0 ? max.y : min.y, p.z >= 0 ? max.z : min.z};
+    if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
-
 
 Renderer::Renderer() = default;
 
@@ -41,6 +111,7 @@ Renderer::~Renderer() {
   if (_active == this) {
     _active = nullptr;
     Camera::renderHook = nullptr;
+    Graphics::active = false;
   }
 }
 
@@ -62,9 +133,30 @@ Status Renderer::Init() {
     return s;
   if (Status s = _depth.Build("depth", prefix, shaders::kDepthVertex, shaders::kDepthFragment); !s)
     return s;
+  // Sampler units are program state: set once.
+  _lit.Use();
+  SetInt(_lit.Location(Uniform::Texture), kUnitMain);
+  SetInt(_lit.Location(Uniform::ShadowMap), kUnitShadow);
+  SetInt(_lit.Location(Uniform::Control), kUnitControl);
+  SetInt(_lit.Location(Uniform::Splat1), kUnitSplat1);
+  SetInt(_lit.Location(Uniform::Splat2), kUnitSplat2);
+  SetInt(_lit.Location(Uniform::Splat3), kUnitSplat3);
+  SetInt(_lit.Location(Uniform::Reflection), kUnitReflection);
+  _sky.Use();
+  SetInt(_sky.Location(Uniform::Texture), 0);
+  glUseProgram(0);
+
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") || (!_gles && version >= 46)) {
+    GLfloat limit = 1;
+    glGetFloatv(kMaxAnisotropyLimit, &limit);
+    _maxAnisotropy = std::max(1.0f, limit);
+  }
 
   const uint8_t white[4] = {255, 255, 255, 255};
+  const uint8_t black[4] = {0, 0, 0, 255};
   _whiteTexture = MakeTexture(1, 1, white, false);
+  _blackTexture = MakeTexture(1, 1, black, false);
   // Particles without a texture are soft round dots.
   constexpr int kDot = 32;
   std::vector<uint8_t> dot(kDot * kDot * 4);
@@ -77,6 +169,20 @@ Status Renderer::Init() {
       p[3] = static_cast<uint8_t>(a * a * 255);
     }
   _dotTexture = MakeTexture(kDot, kDot, dot.data(), true);
+  constexpr int kCloud = 128;
+  std::vector<uint8_t> cloud = CloudNoise(kCloud);
+  _cloudTexture = MakeTexture(kCloud, kCloud, cloud.data(), true);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  // The shadow unit always holds a depth texture, lit or not, so every sampler stays complete.
+  glGenTextures(1, &_dummyShadow);
+  glBindTexture(GL_TEXTURE_2D, _dummyShadow);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 
   glGenVertexArrays(1, &_skyVao);
   glGenVertexArrays(1, &_spriteVao);
@@ -100,6 +206,7 @@ Status Renderer::Init() {
   Camera::renderHook = [](Camera& c) {
     if (_active) _active->RenderCamera(c);
   };
+  Graphics::active = true;
   _initialized = true;
   return {};
 }
@@ -112,19 +219,23 @@ void Renderer::Shutdown() {
   _sprite.Release();
   _sky.Release();
   _depth.Release();
-  GLuint textures[] = {_whiteTexture, _dotTexture, _shadowTexture};
-  glDeleteTextures(3, textures);
+  GLuint textures[] = {_whiteTexture,  _dotTexture,  _shadowTexture,
+                       _cloudTexture,  _blackTexture, _dummyShadow};
+  glDeleteTextures(6, textures);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+  ReleaseScreenTarget();
   glDeleteVertexArrays(1, &_skyVao);
   glDeleteVertexArrays(1, &_spriteVao);
   glDeleteBuffers(1, &_spriteVbo);
   _whiteTexture = _dotTexture = _shadowTexture = _shadowFbo = 0;
+  _cloudTexture = _blackTexture = _dummyShadow = 0;
   _skyVao = _spriteVao = _spriteVbo = 0;
   _shadowSize = 0;
   if (_active == this) {
     _active = nullptr;
     Camera::renderHook = nullptr;
     Texture::releaseGpu = nullptr;
+    Graphics::active = false;
   }
   PendingReleases().clear();
   ++CurrentGeneration();  // names made so far belong to no renderer now
@@ -137,12 +248,17 @@ void Renderer::RenderFrame(int width, int height) {
   FlushReleases();
   if (_frames % 600 == 0) _meshes.DropDead();
   _drawCalls = 0;
+  _drawnRenderers = _culledRenderers = 0;
   _screenWidth = std::max(1, width);
   _screenHeight = std::max(1, height);
   Screen::width = _screenWidth;
   Screen::height = _screenHeight;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  int samples = QualitySettings::current().antiAliasing;
+  _screenFbo = samples > 1 && EnsureScreenTarget(_screenWidth, _screenHeight, samples) ? _msaaFbo
+                                                                                       : 0;
+  if (!_screenFbo) _msaaSamples = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, _screenFbo);
   glViewport(0, 0, _screenWidth, _screenHeight);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -160,9 +276,87 @@ void Renderer::RenderFrame(int width, int height) {
   });
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i]);
 
+  if (_screenFbo) ResolveScreenTarget();
+  _screenFbo = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, _screenWidth, _screenHeight);
   glDisable(GL_SCISSOR_TEST);
+}
+
+bool Renderer::EnsureScreenTarget(int width, int height, int samples) {
+  if (_msaaBroken) return false;
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  samples = std::min(samples, static_cast<int>(most));
+  if (samples < 2) return false;
+  if (_msaaFbo && _msaaWidth == width && _msaaHeight == height && _msaaSamples == samples)
+    return true;
+  ReleaseScreenTarget();
+  glGenFramebuffers(1, &_msaaFbo);
+  glGenRenderbuffers(1, &_msaaColor);
+  glGenRenderbuffers(1, &_msaaDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, _msaaFbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, _msaaColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, _msaaDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _msaaDepth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Debug::LogWarning("renderer: no multisampled screen image; anti-aliasing is off");
+    ReleaseScreenTarget();
+    _msaaBroken = true;
+    return false;
+  }
+  _msaaWidth = width;
+  _msaaHeight = height;
+  _msaaSamples = samples;
+  return true;
+}
+
+void Renderer::ReleaseScreenTarget() {
+  if (_msaaFbo) glDeleteFramebuffers(1, &_msaaFbo);
+  if (_resolveFbo) glDeleteFramebuffers(1, &_resolveFbo);
+  GLuint buffers[] = {_msaaColor, _msaaDepth};
+  glDeleteRenderbuffers(2, buffers);
+  if (_resolveColor) glDeleteTextures(1, &_resolveColor);
+  _msaaFbo = _msaaColor = _msaaDepth = _resolveFbo = _resolveColor = 0;
+  _msaaWidth = _msaaHeight = _msaaSamples = 0;
+}
+
+void Renderer::ResolveScreenTarget() {
+  const int w = _msaaWidth, h = _msaaHeight;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glDisable(GL_SCISSOR_TEST);
+  if (_msaaDirectBlit) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (glGetError() == GL_NO_ERROR) return;
+    // Some drivers resolve only into an image of the very same format: go through one.
+    _msaaDirectBlit = false;
+  }
+  if (!_resolveFbo) {
+    _resolveColor = MakeTexture(w, h, nullptr, false);
+    glGenFramebuffers(1, &_resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _resolveColor, 0);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _msaaFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (glGetError() != GL_NO_ERROR) {
+    Debug::LogWarning("renderer: the multisampled image cannot be shown; anti-aliasing is off");
+    ReleaseScreenTarget();
+    _msaaBroken = true;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::CallWillRender(Camera& camera) {
@@ -183,9 +377,41 @@ void Renderer::BindTarget(RenderTexture* target, int& width, int& height) {
     width = target->width();
     height = target->height();
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _screenFbo);
     width = _screenWidth ? _screenWidth : Screen::width;
     height = _screenHeight ? _screenHeight : Screen::height;
+  }
+}
+
+void Renderer::Gather() {
+  _drawables.clear();
+  const auto& renderers = RenderRegistry<MeshRenderer>::items();
+  for (size_t i = 0; i < renderers.size(); ++i) {
+    MeshRenderer* r = renderers[i].get();
+    if (!r || !r->isActiveAndEnabled() || r->materials.empty()) continue;
+    MeshFilter* filter = r->GetComponent<MeshFilter>();
+    if (!filter || !filter->mesh) continue;
+    const GpuMesh* mesh = _meshes.Get(filter->mesh);
+    if (!mesh) continue;
+    Drawable d;
+    d.renderer = r;
+    d.mesh = mesh;
+    d.model = r->transform()->localToWorldMatrix();
+    // The box of the mesh carried into the world: centre moved, half sizes through |rotation|.
+    Vector3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
+    Vector3 e = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
+    Vector3 wc = d.model.MultiplyPoint3x4(c);
+    Vector3 we;
+    for (int row = 0; row < 3; ++row) {
+      float s = std::fabs(d.model.Get(row, 0)) * e.x + std::fabs(d.model.Get(row, 1)) * e.y +
+                std::fabs(d.model.Get(row, 2)) * e.z;
+      (row == 0 ? we.x : row == 1 ? we.y : we.z) = s;
+    }
+    d.boundsMin = wc - we;
+    d.boundsMax = wc + we;
+    Material* m = r->sharedMaterial();
+    d.castsShadows = r->shadowCastingMode != ShadowCastingMode::Off && m && !m->IsTransparent();
+    _drawables.push_back(d);
   }
 }
 
@@ -203,7 +429,8 @@ void Renderer::RenderCamera(Camera& camera) {
   f.viewProj = proj * view;
   Matrix4x4 camToWorld = view.inverse();
   f.cameraPos = {camToWorld.m[3][0], camToWorld.m[3][1], camToWorld.m[3][2]};
-  bool shadows = PrepareShadows(camera);
+  Gather();
+  f.shadows = PrepareShadows(camera, f.cameraPos);
 
   int width = 0, height = 0;
   BindTarget(camera.targetTexture.get(), width, height);
@@ -211,6 +438,10 @@ void Renderer::RenderCamera(Camera& camera) {
   int vx = static_cast<int>(std::lround(pr.x)), vy = static_cast<int>(std::lround(pr.y));
   int vw = std::max(1, static_cast<int>(std::lround(pr.width)));
   int vh = std::max(1, static_cast<int>(std::lround(pr.height)));
+  f.viewport[0] = static_cast<float>(vx);
+  f.viewport[1] = static_cast<float>(vy);
+  f.viewport[2] = 1.0f / static_cast<float>(vw);
+  f.viewport[3] = 1.0f / static_cast<float>(vh);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -234,9 +465,9 @@ void Renderer::RenderCamera(Camera& camera) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  Collect(camera, f.cameraPos);
-  DrawItems(0, _firstBlended, f, shadows);
-  DrawItems(_firstBlended, _items.size(), f, shadows);
+  Collect(f.viewProj, f.cameraPos, camera.cullingMask);
+  DrawItems(0, _firstBlended, f);
+  DrawItems(_firstBlended, _items.size(), f);
   DrawParticles(camera, view, f);
   DrawTexts(camera, f);
 
@@ -259,31 +490,48 @@ void Renderer::DrawSky(const Matrix4x4& viewProj, const Vector3& cameraPos) {
   SetRgb(_sky.Location(Uniform::Top), RenderSettings::skyTopColor);
   SetRgb(_sky.Location(Uniform::Horizon), RenderSettings::skyHorizonColor);
   SetRgb(_sky.Location(Uniform::Ground), RenderSettings::skyGroundColor);
+  Light* sun = Light::sun();
+  SetVec3(_sky.Location(Uniform::SunDir), sun ? -sun->direction().normalized() : Vector3::up());
+  SetRgb(_sky.Location(Uniform::SunColor), sun ? sun->color : Color::black(),
+         sun ? Mathf::Clamp(sun->intensity, 0.0f, 2.0f) : 0.0f);
+  SetColor(_sky.Location(Uniform::FogColor),
+           RenderSettings::fog ? RenderSettings::fogColor : RenderSettings::skyHorizonColor);
+  if (int loc = _sky.Location(Uniform::SkyParams); loc >= 0) {
+    float drift = Mathf::Repeat(Time::time * RenderSettings::cloudSpeed / 3600.0f, 1.0f);
+    glUniform4f(loc, Mathf::Clamp01(RenderSettings::hazeStrength),
+                Mathf::Clamp01(RenderSettings::cloudCover), drift,
+                std::max(0.05f, RenderSettings::sunSize));
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _cloudTexture);
   glBindVertexArray(_skyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++_drawCalls;
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Collect(Camera& camera, const Vector3& cameraPos) {
+void Renderer::Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint32_t cullingMask) {
   _items.clear();
-  const auto& renderers = RenderRegistry<MeshRenderer>::items();
-  for (size_t i = 0; i < renderers.size(); ++i) {
-    MeshRenderer* r = renderers[i].get();
-    if (!r || !r->isActiveAndEnabled()) continue;
+  Vector4 planes[6];
+  FrustumPlanes(viewProj, planes);
+  for (size_t i = 0; i < _drawables.size(); ++i) {
+    const Drawable& d = _drawables[i];
+    MeshRenderer* r = d.renderer;
     if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
-    if (!(camera.cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
-    MeshFilter* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->mesh) continue;
-    const GpuMesh* mesh = _meshes.Get(filter->mesh);
-    if (!mesh) continue;
-    float distance = Vector3::Distance(r->transform()->position(), cameraPos);
+    if (!(cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
+    if (!BoxInside(planes, d.boundsMin, d.boundsMax)) {
+      ++_culledRenderers;
+      continue;
+    }
+    ++_drawnRenderers;
+    Vector3 centre = (d.boundsMin + d.boundsMax) * 0.5f;
+    float distance = Vector3::Distance(centre, cameraPos);
     // Several materials draw the mesh once each, in slot order.
     for (size_t m = 0; m < r->materials.size(); ++m) {
       Material* material = r->materials[m].get();
       if (!material) continue;
-      _items.push_back({r, material, mesh, material->EffectiveRenderQueue(), distance,
-                        r->creationIndex() * 8 + std::min<size_t>(m, 7)});
+      _items.push_back({static_cast<uint32_t>(i), material, material->EffectiveRenderQueue(),
+                        distance, r->creationIndex() * 8 + std::min<size_t>(m, 7)});
     }
   }
   // The order keys are unique, so plain sorts are deterministic (and allocate nothing).
@@ -302,12 +550,12 @@ void Renderer::Collect(Camera& camera, const Vector3& cameraPos) {
   });
 }
 
-void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f, bool shadows) {
-  if (begin >= end) return;
-  _lit.Use();
+void Renderer::SetSceneUniforms(const FrameUniforms& f) {
   SetMatrix(_lit.Location(Uniform::ViewProj), f.viewProj);
   SetVec3(_lit.Location(Uniform::CameraPos), f.cameraPos);
   SetRgb(_lit.Location(Uniform::Ambient), RenderSettings::ambientLight);
+  SetRgb(_lit.Location(Uniform::Top), RenderSettings::skyTopColor);
+  SetRgb(_lit.Location(Uniform::Horizon), RenderSettings::skyHorizonColor);
   Light* sun = Light::sun();
   if (sun) {
     SetVec3(_lit.Location(Uniform::LightDir), sun->direction().normalized());
@@ -321,13 +569,89 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f, bool 
   if (int loc = _lit.Location(Uniform::FogParams); loc >= 0)
     glUniform4f(loc, mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
                 RenderSettings::fogEndDistance);
-  SetMatrix(_lit.Location(Uniform::LightViewProj), _lightViewProj);
-  SetFloat(_lit.Location(Uniform::ShadowStrength), sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
-  SetInt(_lit.Location(Uniform::Texture), 0);
-  SetInt(_lit.Location(Uniform::ShadowMap), 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows ? _shadowTexture : 0);
+  if (int loc = _lit.Location(Uniform::Viewport); loc >= 0)
+    glUniform4f(loc, f.viewport[0], f.viewport[1], f.viewport[2], f.viewport[3]);
+  SetFloat(_lit.Location(Uniform::Time), Time::time);
+  SetFloat(_lit.Location(Uniform::ShadowStrength),
+           f.shadows && sun ? Mathf::Clamp01(sun->shadowStrength) : 0);
+  SetInt(_lit.Location(Uniform::CascadeCount), f.shadows ? _cascadeCount : 0);
+  if (f.shadows) {
+    float matrices[kMaxCascades * 16];
+    float splits[4] = {0, 0, 0, 0}, texels[4] = {0, 0, 0, 0}, biases[4] = {0, 0, 0, 0};
+    for (int i = 0; i < kMaxCascades; ++i) {
+      const Cascade& c = _cascades[std::min(i, std::max(0, _cascadeCount - 1))];
+      std::copy(&c.toShadowMap.m[0][0], &c.toShadowMap.m[0][0] + 16, matrices + i * 16);
+      splits[i] = i < _cascadeCount ? c.split : 0;
+      texels[i] = c.texel;
+      biases[i] = c.bias;
+    }
+    if (int loc = _lit.Location(Uniform::CascadeMatrix); loc >= 0)
+      glUniformMatrix4fv(loc, kMaxCascades, GL_FALSE, matrices);
+    if (int loc = _lit.Location(Uniform::CascadeSplits); loc >= 0) glUniform4fv(loc, 1, splits);
+    if (int loc = _lit.Location(Uniform::CascadeTexel); loc >= 0) glUniform4fv(loc, 1, texels);
+    if (int loc = _lit.Location(Uniform::CascadeBias); loc >= 0) glUniform4fv(loc, 1, biases);
+  }
+  glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+  glBindTexture(GL_TEXTURE_2D, f.shadows ? _shadowTexture : _dummyShadow);
   glActiveTexture(GL_TEXTURE0);
+}
+
+unsigned Renderer::BindTexture(int unit, const std::shared_ptr<Texture>& texture,
+                               unsigned fallback) {
+  // Uploads bind on the active unit, so the unit is chosen first.
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  unsigned name = texture ? TextureName(*texture) : 0;
+  glBindTexture(GL_TEXTURE_2D, name ? name : fallback);
+  return name;
+}
+
+void Renderer::SetMaterialUniforms(const Material& m) {
+  SetColor(_lit.Location(Uniform::Color), m.color);
+  ShaderKind kind = m.kind();
+  SetInt(_lit.Location(Uniform::Lit), kind == ShaderKind::Unlit ? 0 : 1);
+  int mode = kind == ShaderKind::Terrain ? 1 : kind == ShaderKind::Reflective ? 2 : 0;
+  SetInt(_lit.Location(Uniform::Mode), mode);
+  if (int loc = _lit.Location(Uniform::Surface); loc >= 0) {
+    float reflection = m.HasProperty("_ReflectionStrength") ? m.GetFloat("_ReflectionStrength")
+                                                            : 0.8f;
+    float variation = mode == 2 ? m.GetFloat("_Ripple") : m.GetFloat("_TextureVariation");
+    glUniform4f(loc, Mathf::Clamp01(m.GetFloat("_Glossiness")),
+                Mathf::Clamp01(m.GetFloat("_Metallic")), Mathf::Clamp01(variation),
+                Mathf::Clamp01(reflection));
+  }
+  SetRgb(_lit.Location(Uniform::Emission), m.GetColor("_EmissionColor"));
+  if (int loc = _lit.Location(Uniform::Tiling); loc >= 0) {
+    Color t = m.HasProperty("_Tiling") ? m.GetColor("_Tiling") : Color{1, 1, 0, 0};
+    glUniform4f(loc, t.r, t.g, t.b, t.a);
+  }
+  BindTexture(kUnitMain, m.mainTexture, _whiteTexture);
+  if (mode == 1) {
+    BindTexture(kUnitControl, m.GetTexture("_Control"), _whiteTexture);
+    BindTexture(kUnitSplat1, m.GetTexture("_Splat1"), _whiteTexture);
+    BindTexture(kUnitSplat2, m.GetTexture("_Splat2"), _whiteTexture);
+    BindTexture(kUnitSplat3, m.GetTexture("_Splat3"), _whiteTexture);
+    auto repeat = [&m](const char* name) {
+      float size = m.GetFloat(name);
+      return size > 0.01f ? 1.0f / size : 0.25f;
+    };
+    if (int loc = _lit.Location(Uniform::SplatScale); loc >= 0)
+      glUniform4f(loc, repeat("_Splat0Size"), repeat("_Splat1Size"), repeat("_Splat2Size"),
+                  repeat("_Splat3Size"));
+    if (int loc = _lit.Location(Uniform::TerrainRect); loc >= 0) {
+      float sx = std::max(m.GetFloat("_TerrainSizeX"), 1e-3f);
+      float sz = std::max(m.GetFloat("_TerrainSizeZ"), 1e-3f);
+      glUniform4f(loc, m.GetFloat("_TerrainX"), m.GetFloat("_TerrainZ"), 1.0f / sx, 1.0f / sz);
+    }
+  } else if (mode == 2) {
+    BindTexture(kUnitReflection, m.GetTexture("_ReflectionTex"), _blackTexture);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f) {
+  if (begin >= end) return;
+  _lit.Use();
+  SetSceneUniforms(f);
 
   bool blendedPass = _items[begin].queue >= 2500;
   if (blendedPass) {
@@ -343,9 +667,12 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f, bool 
     glFrontFace(Camera::invertCulling ? GL_CCW : GL_CW);
   }
   float normal[9];
+  const Material* last = nullptr;
+  int shadowOn = -1;
   for (size_t i = begin; i < end; ++i) {
-    const DrawItem& d = _items[i];
-    Material& m = *d.material;
+    const DrawItem& item = _items[i];
+    const Drawable& d = _drawables[item.drawable];
+    Material& m = *item.material;
     if (blendedPass) {
       // The colour blends; the target's alpha only gains coverage, so screens stay opaque.
       if (m.IsAdditive())
@@ -353,16 +680,19 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f, bool 
       else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    const Matrix4x4& model = d.renderer->transform()->localToWorldMatrix();
-    SetMatrix(_lit.Location(Uniform::Model), model);
-    NormalMatrix(model, normal);
+    SetMatrix(_lit.Location(Uniform::Model), d.model);
+    NormalMatrix(d.model, normal);
     if (int loc = _lit.Location(Uniform::NormalMatrix); loc >= 0)
       glUniformMatrix3fv(loc, 1, GL_FALSE, normal);
-    SetColor(_lit.Location(Uniform::Color), m.color);
-    SetInt(_lit.Location(Uniform::Lit), m.kind() == ShaderKind::Lit ? 1 : 0);
-    SetInt(_lit.Location(Uniform::ShadowOn), shadows && d.renderer->receiveShadows ? 1 : 0);
-    unsigned tex = m.mainTexture ? TextureName(*m.mainTexture) : 0;
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : _whiteTexture);
+    if (&m != last) {
+      SetMaterialUniforms(m);
+      last = &m;
+    }
+    int wantShadow = f.shadows && d.renderer->receiveShadows ? 1 : 0;
+    if (wantShadow != shadowOn) {
+      SetInt(_lit.Location(Uniform::ShadowOn), wantShadow);
+      shadowOn = wantShadow;
+    }
     glBindVertexArray(d.mesh->vao);
     glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++_drawCalls;

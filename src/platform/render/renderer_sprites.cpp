@@ -40,7 +40,6 @@ unsigned NextCodePoint(const char*& p, const char* end) {
   return cp;
 }
 
-
 void PushVertex(std::vector<float>& out, const Vector3& p, float u, float v, const Color& c) {
   out.insert(out.end(), {p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a});
 }
@@ -51,12 +50,11 @@ void PushQuad(std::vector<float>& out, const Vector3 corners[4], const float uv[
   for (int i : kOrder) PushVertex(out, corners[i], uv[i][0], uv[i][1], c);
 }
 
-
 }  // namespace
 
 void Renderer::DrawSprites(const FrameUniforms& f, unsigned texture, bool additive,
-                           bool alphaOnly) {
-  if (_spriteScratch.empty()) return;
+                           bool alphaOnly, const std::vector<float>& vertices) {
+  if (vertices.empty()) return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                       GL_ONE_MINUS_SRC_ALPHA);
@@ -71,9 +69,9 @@ void Renderer::DrawSprites(const FrameUniforms& f, unsigned texture, bool additi
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindVertexArray(_spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_spriteScratch.size() * sizeof(float)),
-               _spriteScratch.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_spriteScratch.size() / kSpriteFloats));
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+               vertices.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / kSpriteFloats));
   ++_drawCalls;
   glBindVertexArray(0);
 }
@@ -83,29 +81,49 @@ void Renderer::DrawParticles(Camera& camera, const Matrix4x4& view, const FrameU
   Vector3 right{view.m[0][0], view.m[1][0], view.m[2][0]};
   Vector3 up{view.m[0][1], view.m[1][1], view.m[2][1]};
   static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // Systems that share a texture and a blend draw together, in one call per batch; batches keep
+  // their buffers from frame to frame.
+  for (SpriteBatch& b : _spriteBatches) b.vertices.clear();
+  size_t used = 0;
   const auto& systems = RenderRegistry<ParticleSystem>::items();
   for (size_t i = 0; i < systems.size(); ++i) {
     ParticleSystem* ps = systems[i].get();
     if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
     if (!(camera.cullingMask & (1u << (ps->gameObject()->layer() & 31)))) continue;
     const Material* m = ps->material.get();
+    unsigned tex = m && m->mainTexture ? TextureName(*m->mainTexture) : 0;
+    if (!tex) tex = _dotTexture;
+    bool additive = m && m->IsAdditive();
+    SpriteBatch* batch = nullptr;
+    for (size_t k = 0; k < used; ++k)
+      if (_spriteBatches[k].texture == tex && _spriteBatches[k].additive == additive)
+        batch = &_spriteBatches[k];
+    if (!batch) {
+      if (used == _spriteBatches.size()) _spriteBatches.push_back({});
+      batch = &_spriteBatches[used++];
+      batch->texture = tex;
+      batch->additive = additive;
+      batch->vertices.clear();
+    }
     Color tint = m ? m->color : Color::white();
     bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
     const Transform* t = ps->transform();
-    _spriteScratch.clear();
     const Particle* p = ps->particles();
+    const float growth = ps->sizeOverLifetime;
     for (int k = 0; k < ps->particleCount(); ++k) {
       Vector3 c = local ? t->TransformPoint(p[k].position) : p[k].position;
-      float h = p[k].size * 0.5f;
+      float age = p[k].lifetime > 0 ? 1 - p[k].remaining / p[k].lifetime : 0;
+      float h = p[k].size * 0.5f * (1 + (growth - 1) * age);
       Vector3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
                             c - right * h + up * h};
       Color col{p[k].color.r * tint.r, p[k].color.g * tint.g, p[k].color.b * tint.b,
                 p[k].color.a * tint.a};
-      PushQuad(_spriteScratch, corners, kUv, col);
+      PushQuad(batch->vertices, corners, kUv, col);
     }
-    unsigned tex = m && m->mainTexture ? TextureName(*m->mainTexture) : 0;
-    DrawSprites(f, tex ? tex : _dotTexture, m && m->IsAdditive(), false);
   }
+  for (size_t k = 0; k < used; ++k)
+    DrawSprites(f, _spriteBatches[k].texture, _spriteBatches[k].additive, false,
+                _spriteBatches[k].vertices);
 }
 
 void Renderer::DrawTexts(Camera& camera, const FrameUniforms& f) {
@@ -169,7 +187,7 @@ void Renderer::DrawTexts(Camera& camera, const FrameUniforms& f) {
       start = end + 1;
     }
   }
-  DrawSprites(f, _fontTexture, false, false);
+  DrawSprites(f, _fontTexture, false, false, _spriteScratch);
 }
 
 }  // namespace apex

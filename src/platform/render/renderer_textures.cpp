@@ -1,7 +1,10 @@
 // Renderer textures: uploads of images, render-texture storage and deferred frees.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "platform/core/debug.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/renderer_gl.h"
@@ -54,6 +57,7 @@ unsigned Renderer::UploadTexture2D(const Texture& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  gpu.anisotropy = 0;
   gpu.uploadedVersion = texture.version();
   gpu.width = w;
   gpu.height = h;
@@ -106,11 +110,27 @@ unsigned Renderer::TextureName(const Texture& texture) {
   }
   if (dynamic_cast<const Texture2D*>(&texture)) {
     Adopt(texture);
-    if (texture.gpu.texture && texture.gpu.uploadedVersion == texture.version())
-      return texture.gpu.texture;
-    return UploadTexture2D(texture);
+    if (!texture.gpu.texture || texture.gpu.uploadedVersion != texture.version())
+      if (!UploadTexture2D(texture)) return 0;
+    ApplyAnisotropy(texture);
+    return texture.gpu.texture;
   }
   return 0;
+}
+
+void Renderer::ApplyAnisotropy(const Texture& texture) {
+  // Only mipmapped textures sample at a slant; the level caps what the texture asks for.
+  float wanted = 1;
+  if (texture.filterMode == FilterMode::Trilinear && _maxAnisotropy > 1)
+    wanted = std::clamp(static_cast<float>(std::min(texture.anisoLevel,
+                                                    QualitySettings::current().anisotropicFiltering)),
+                        1.0f, _maxAnisotropy);
+  if (texture.gpu.anisotropy == wanted) return;
+  if (_maxAnisotropy > 1) {
+    glBindTexture(GL_TEXTURE_2D, texture.gpu.texture);
+    glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */, wanted);
+  }
+  texture.gpu.anisotropy = wanted;
 }
 
 }  // namespace apex

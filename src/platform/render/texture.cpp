@@ -7,6 +7,7 @@ Texture::Texture(const Texture& other)
     : Asset(other),
       filterMode(other.filterMode),
       wrapMode(other.wrapMode),
+      anisoLevel(other.anisoLevel),
       _width(other._width),
       _height(other._height),
       _version(other._version) {}

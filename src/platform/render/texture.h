@@ -17,6 +17,7 @@ struct GpuTextureNames {
   uint32_t depthBuffer = 0;
   uint64_t uploadedVersion = ~uint64_t{0};
   int width = 0, height = 0;  ///< size the GPU storage was made with
+  float anisotropy = 0;       ///< anisotropic samples the texture was last set to
   /// Which renderer made the names; names of another (or a closed) renderer are never used.
   uint64_t owner = 0;
 };
@@ -34,6 +35,9 @@ class Texture : public Asset {
   int height() const { return _height; }
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  /// Anisotropic samples asked for when seen at a slant (ground, road), 1..16; the quality
+  /// level's `anisotropicFiltering` caps it, and drivers without the feature ignore it.
+  int anisoLevel = 1;
   /// Bumped whenever the pixels change, so the renderer re-uploads.
   uint64_t version() const { return _version; }
   void MarkChanged() { ++_version; }
