@@ -105,9 +105,7 @@ void MyAdsManager::HandleOnAdClosed() {
   ReadyTransitions();
 }
 
-void MyAdsManager::HandleRewardedAdLoaded() {
-  Debug::Log("HandleRewardedAdLoaded event received");
-}
+void MyAdsManager::HandleRewardedAdLoaded() { Debug::Log("HandleRewardedAdLoaded event received"); }
 
 void MyAdsManager::HandleRewardedAdFailedToLoad(const std::string&) {}
 

@@ -1,6 +1,7 @@
 // One on-screen touch control: what it does and its value, ramped while a finger holds it.
 #pragma once
 
+#include "platform/core/color.h"
 #include "platform/core/component.h"
 #include "platform/ui/ui_pointer_handler.h"
 
@@ -45,6 +46,8 @@ class UIButton : public Component, public UIPointerHandler {
 
  private:
   int _pointersDown = 0;
+  Color _releasedColor;  ///< the image's own colour, brightened while pressed
+  bool _colorKept = false;
 };
 
 }  // namespace apex::mobile

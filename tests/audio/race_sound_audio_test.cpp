@@ -105,8 +105,8 @@ TEST_F(RaceSoundTest, CountdownCuesAreHeardOnTheirStepsAndTheMusicPlays) {
   EXPECT_NEAR(onsets[3].hz, 1320, 80) << "the start cue";
   EXPECT_TRUE(onsets[3].raceStarted) << "heard as the racers are released";
   for (int i = 1; i < 4; ++i)
-    EXPECT_NEAR(onsets[static_cast<size_t>(i)].frame - onsets[static_cast<size_t>(i) - 1].frame,
-                60, 3)
+    EXPECT_NEAR(onsets[static_cast<size_t>(i)].frame - onsets[static_cast<size_t>(i) - 1].frame, 60,
+                3)
         << "one second apart";
 
   // The music alone: a song, not silence, at the manager's music volume.

@@ -7,9 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "ads/my_ads_manager.h"
 #include "hud/hud_fixture.h"
 #include "hud/hud_types.h"
 #include "hud/race_ui.h"
+#include "input/mobile_control_manager.h"
+#include "input/player_input_types.h"
+#include "platform/ads/ad_service.h"
+#include "platform/ads/local_ad_service.h"
 #include "platform/app/window.h"
 #include "platform/content/resources.h"
 #include "platform/render/camera.h"
@@ -58,6 +63,7 @@ class RaceHudRenderTest : public testing::HudTest {
     HudTest::SetUp();
     ASSERT_TRUE(openStatus) << openStatus.error();
     RegisterHudTypes();
+    RegisterPlayerInputTypes();  // the touch controls
     RenderSettings::Reset();
     system = std::make_unique<RenderSystem>(*window, *renderer);
     system->overlay = [] { overlay->Draw(*renderer); };
@@ -211,6 +217,51 @@ TEST_F(RaceHudRenderTest, ADriftRaceShowsItsPointsAndMedals) {
   StepFrames(1);
   Capture("hud_drift_results");
   EXPECT_GT(BrightIn(460, 170, 1460, 460), 100);
+}
+
+TEST_F(RaceHudRenderTest, TheTouchLayoutsDrawTheirControls) {
+  race->SwitchRaceState(RaceState::Racing);
+  for (const char* type : {"Touch", "Tilt"}) {
+    SCOPED_TRACE(type);
+    Store::Main().SetString("MobileControlType", type);
+    ASSERT_NE(MobileControlManager::instance, nullptr);
+    MobileControlManager::instance->UpdateControls(nullptr);
+    StepFrames(1);
+    Capture(std::string("hud_touch_") + type);
+    EXPECT_GT(BrightIn(1190, 720, 1420, 1020), 20) << "GAS, left of the speedometer";
+    EXPECT_GT(BrightIn(960, 780, 1160, 1020), 20) << "BRAKE";
+    EXPECT_GT(BrightIn(1640, 360, 1880, 680), 20) << "RESET, CAM and PAUSE";
+    // The steer buttons' faces lighten the scene behind them (below the controls help); the
+    // tilt layout has none.
+    float face = At(520, 1015).r;
+    if (std::string(type) == "Touch") {
+      EXPECT_GT(face, 0.3f);
+      EXPECT_GT(BrightIn(40, 780, 280, 1020), 20) << "the steer-left arrow";
+    } else {
+      EXPECT_NEAR(face, 0.2f, 0.03f);
+    }
+  }
+}
+
+TEST_F(RaceHudRenderTest, AnAdvertCardCoversTheHud) {
+  LocalAdSettings settings;
+  settings.loadSeconds = 0;
+  settings.interstitialCloseDelaySeconds = 0;
+  AdService::Set(std::make_unique<LocalAdService>(settings));
+  MyAdsManager* ads = SceneObject::Create("Ads")->AddComponent<MyAdsManager>();
+  race->SwitchRaceState(RaceState::Racing);
+  StepFrames(2);
+  ads->ShowTransitionAds();
+  StepFrames(1);
+  Capture("advert_card");
+  AdService::Set(nullptr);
+  EXPECT_LT(At(120, 540).g, 0.1f) << "the backdrop darkens the race";
+  Color band = At(420, 240);
+  EXPECT_GT(band.r, 0.8f) << "the card's coloured band";
+  EXPECT_LT(band.b, 0.3f);
+  EXPECT_GT(BrightIn(400, 300, 1520, 480), 200) << "the headline";
+  EXPECT_GT(BrightIn(1340, 200, 1570, 300), 20) << "the close button's label";
+  EXPECT_EQ(BrightIn(40, 30, 460, 100), 0) << "the HUD's read-outs are under the card";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "hud/hud_fixture.h"
 #include "hud/hud_types.h"
+#include "input/player_input_types.h"
 #include "hud/race_ui.h"
 #include "input/input_manager.h"
 #include "platform/content/resources.h"
@@ -21,6 +22,7 @@ class RaceHudScenarioTest : public testing::HudTest {
   void SetUp() override {
     HudTest::SetUp();
     RegisterHudTypes();
+    RegisterPlayerInputTypes();  // the touch controls
   }
   /// The scene's race with the player starting from slot 1 and the opponents in list order.
   testing::RaceScene& Setup(RaceType type, float playerSpeed, const std::vector<float>& others) {

@@ -11,6 +11,8 @@
 #include "hud/hud_fixture.h"
 #include "hud/hud_types.h"
 #include "hud/race_ui.h"
+#include "input/player_input_types.h"
+#include "input/ui_button.h"
 #include "platform/content/resources.h"
 #include "platform/render/screen.h"
 #include "platform/ui/ui_button.h"
@@ -27,6 +29,7 @@ class RaceHudTemplateTest : public testing::HudTest {
   void SetUp() override {
     HudTest::SetUp();
     RegisterHudTypes();
+    RegisterPlayerInputTypes();  // the touch controls
   }
   /// A copy of the template in the running scene.
   RaceUI* LoadHud() {
@@ -97,6 +100,11 @@ TEST_F(RaceHudTemplateTest, EveryButtonCallsAnOperationOfThisHud) {
   std::set<std::string> methods;
   for (UIButton* button : buttons) {
     SCOPED_TRACE(button->name());
+    // The touch layouts' respawn, camera and pause buttons are wired by the touch panel.
+    if (button->GetComponent<mobile::UIButton>()) {
+      EXPECT_TRUE(button->onClick.bindings.empty());
+      continue;
+    }
     ASSERT_EQ(button->onClick.bindings.size(), 1u);
     const UIBinding& b = button->onClick.bindings[0];
     EXPECT_EQ(b.target.get(), hud);

@@ -349,6 +349,68 @@ TEST_F(MobileControlTest, ButtonsOnAHiddenPanelOrDestroyedReadZero) {
   ExpectSent(*v.car, {0, 0, 0.5f, 0, false}, v.car->handbrakeInput);
 }
 
+/// A touch panel like the HUD's: the manager on the panel, two inactive layouts below it.
+struct TouchPanel {
+  MobileControlManager* manager;
+  SceneObject* touch;
+  SceneObject* tilt;
+};
+
+TouchPanel MakeTouchPanel() {
+  SceneObject* panel = SceneObject::Create("MobilePanel");
+  auto* manager = panel->AddComponent<MobileControlManager>();
+  auto layout = [&](const char* name,
+                    std::initializer_list<mobile::UIButton::ButtonAction> actions) {
+    SceneObject* l = SceneObject::Create(name);
+    l->transform()->SetParent(panel->transform(), false);
+    for (auto action : actions) {
+      SceneObject* b = SceneObject::Create(std::string(name) + "Button");
+      b->transform()->SetParent(l->transform(), false);
+      b->AddComponent<mobile::UIButton>()->buttonAction = action;
+    }
+    l->SetActive(false);
+    return l;
+  };
+  using A = mobile::UIButton::ButtonAction;
+  TouchPanel p{manager, layout("Touch", {A::Accelerate, A::Brake, A::SteerLeft, A::SteerRight}),
+               layout("Tilt", {A::Accelerate, A::Brake, A::Nitro})};
+  manager->touchPanel = p.touch;
+  manager->tiltPanel = p.tilt;
+  return p;
+}
+
+TEST_F(MobileControlTest, TheChosenLayoutIsRegisteredWhileTheHudHidesThePanel) {
+  for (const char* type : {"Touch", "Tilt"}) {
+    SCOPED_TRACE(type);
+    Runtime::Get().Reset();
+    Store::Main().SetString("MobileControlType", type);
+    manager = MakeManager();
+    TouchPanel p = MakeTouchPanel();
+    // The HUD hides the whole panel until the race runs; the player's controls start meanwhile.
+    p.manager->gameObject()->SetActive(false);
+    Vehicle v = MakeVehicle(true, PlayerControl::InputTypes::Mobile);
+    Frame(2);
+    bool touch = std::string(type) == "Touch";
+    SceneObject* chosen = touch ? p.touch : p.tilt;
+    EXPECT_TRUE(chosen->activeSelf());
+    EXPECT_FALSE((touch ? p.tilt : p.touch)->activeSelf());
+    const MobileInput& mi = manager->mobileInput;
+    ASSERT_TRUE(mi.accelerate) << "registered though hidden";
+    EXPECT_EQ(mi.accelerate->transform()->parent()->gameObject(), chosen);
+    EXPECT_EQ(mi.brake->transform()->parent()->gameObject(), chosen);
+    EXPECT_EQ(static_cast<bool>(mi.steerLeft), touch) << "the other layout is left out";
+    EXPECT_EQ(static_cast<bool>(mi.nitro), !touch);
+    EXPECT_EQ(v.control->mobileSteerType, touch ? PlayerControl::MobileSteerType::TouchSteer
+                                                : PlayerControl::MobileSteerType::TiltToSteer);
+    // Shown when racing, the registered buttons drive the vehicle.
+    p.manager->gameObject()->SetActive(true);
+    manager->mobileInput.accelerate->inputSensitivity = 0;
+    manager->mobileInput.accelerate->inputValue = 0.7f;
+    Frame(2);
+    EXPECT_FLOAT_EQ(v.car->motorInput, 0.7f);
+  }
+}
+
 TEST_F(MobileControlTest, TouchButtonsRampAtTheirRateInScaledTime) {
   Ref<mobile::UIButton> b = Button("Accelerate", 0);
   b->inputSensitivity = 1.5f;

@@ -21,11 +21,14 @@ struct Promotion {
   Color color;
 };
 constexpr Promotion kPromotions[] = {
-    {"Ride the Ridge", "Hairpins, climbs and a long drop to the lake.\nBeat your best lap today.",
+    {"Ride the Ridge",
+     "Hairpins, climbs and a long drop to the lake.\nBeat your best lap today.",
      {0.93f, 0.42f, 0.12f, 1}},
-    {"Dustbowl Rally", "Leave the asphalt behind:\nthe dirt bike loves the mud.",
+    {"Dustbowl Rally",
+     "Leave the asphalt behind:\nthe dirt bike loves the mud.",
      {0.78f, 0.6f, 0.22f, 1}},
-    {"Make It Yours", "New body colours and rims\nwait for you in the shop.",
+    {"Make It Yours",
+     "New body colours and rims\nwait for you in the shop.",
      {0.2f, 0.55f, 0.9f, 1}},
 };
 

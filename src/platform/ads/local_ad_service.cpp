@@ -57,13 +57,11 @@ void LocalAdService::Advance(float seconds) {
 }
 
 bool LocalAdService::showing() const {
-  return std::any_of(_interstitials.begin(), _interstitials.end(),
-                     [](const auto& ad) {
-                       return ad->state() == LocalInterstitialAd::State::Showing;
-                     }) ||
-         std::any_of(_rewarded.begin(), _rewarded.end(), [](const auto& ad) {
-           return ad->state() == LocalRewardedAd::State::Showing;
-         });
+  return std::any_of(
+             _interstitials.begin(), _interstitials.end(),
+             [](const auto& ad) { return ad->state() == LocalInterstitialAd::State::Showing; }) ||
+         std::any_of(_rewarded.begin(), _rewarded.end(),
+                     [](const auto& ad) { return ad->state() == LocalRewardedAd::State::Showing; });
 }
 
 }  // namespace apex

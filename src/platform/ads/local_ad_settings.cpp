@@ -35,8 +35,7 @@ Status LocalAdSettings::LoadJson(const Json& json, const std::string& file) {
     return Error{file + ": expected object, got " + reflection::TypeName(json)};
   NoAssets noAssets;
   LocalAdSettings settings;
-  if (Status s = RecordInfoOf<LocalAdSettings>().Load(&settings, json, noAssets, file + ": ");
-      !s)
+  if (Status s = RecordInfoOf<LocalAdSettings>().Load(&settings, json, noAssets, file + ": "); !s)
     return s;
   struct Limit {
     const char* field;

@@ -10,9 +10,9 @@
 namespace apex {
 
 struct LocalAdSettings {
-  float loadSeconds = 1;     ///< real seconds from LoadAd until the advert is ready (or fails)
-  bool failToLoad = false;   ///< every load fails ("no advert to show")
-  bool failToShow = false;   ///< every show fails (the advert never reaches the screen)
+  float loadSeconds = 1;    ///< real seconds from LoadAd until the advert is ready (or fails)
+  bool failToLoad = false;  ///< every load fails ("no advert to show")
+  bool failToShow = false;  ///< every show fails (the advert never reaches the screen)
   float interstitialCloseDelaySeconds = 2;  ///< the card's close button appears after this
   float rewardedSeconds = 5;                ///< the video runs this long before it pays
   std::string rewardType = "Currency";      ///< what the service says was earned

@@ -3,8 +3,7 @@
 
 namespace apex {
 
-LocalRewardedAd::LocalRewardedAd(std::string adUnitId, const LocalAdSettings& settings,
-                                 int variant)
+LocalRewardedAd::LocalRewardedAd(std::string adUnitId, const LocalAdSettings& settings, int variant)
     : _adUnitId(std::move(adUnitId)), _settings(settings), _variant(variant) {}
 
 void LocalRewardedAd::LoadAd(const AdRequest&) {

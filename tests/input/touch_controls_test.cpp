@@ -1,0 +1,189 @@
+// The race HUD's touch controls on a bundled track: the layout follows the stored control type,
+// injected pointers (two fingers at once) and an injected accelerometer drive the player's
+// vehicle, and the respawn, camera and pause buttons act.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "camera/player_camera.h"
+#include "input/input_manager.h"
+#include "input/mobile_control_manager.h"
+#include "input/player_control.h"
+#include "input/ui_button.h"
+#include "platform/core/layers.h"
+#include "platform/core/scene_manager.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
+#include "race/race_manager.h"
+#include "support/bundled_content.h"
+#include "support/runtime_fixture.h"
+#include "vehicle/motorbike_controller.h"
+
+namespace apex {
+namespace {
+
+using RaceState = RaceManager::RaceState;
+
+class TouchControlsTest : public testing::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ASSERT_TRUE(testing::UseBundledContent());
+    Store::Main().SetString("PlayerVehicle", "RoadBike");
+    Store::Main().SetInt("Opponents", 1);
+    Input::Reset();
+    UIEventSystem::Reset();
+  }
+  void TearDown() override {
+    Runtime::Get().Reset();
+    Input::Reset();
+    UIEventSystem::Reset();
+    testing::ReleaseBundledContent();
+    RuntimeTest::TearDown();
+  }
+  /// Loads Coastline with the stored control choice and runs it up to the spawn.
+  void Load(const char* inputType, const char* controlType) {
+    if (inputType) Store::Main().SetString("InputType", inputType);
+    if (controlType) Store::Main().SetString("MobileControlType", controlType);
+    ASSERT_TRUE(SceneManager::LoadScene("Coastline"));
+    StepFrames(2);
+    race = RaceManager::instance;
+    ASSERT_NE(race, nullptr);
+    SceneObject* player = SceneObject::FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    bike = player->GetComponent<Motorbike_Controller>();
+    control = player->GetComponent<PlayerControl>();
+    ASSERT_NE(bike, nullptr);
+    ASSERT_NE(control, nullptr);
+  }
+  void RunUntilRacing() {
+    for (int i = 0; i < 60 * 15 && !race->raceStarted; ++i) StepFrames(1);
+    ASSERT_TRUE(race->raceStarted);
+  }
+  static SceneObject* Layout(const char* name) {
+    MobileControlManager* panel = MobileControlManager::instance;
+    if (!panel) return nullptr;
+    return std::string(name) == "TouchLayout" ? panel->touchPanel.get() : panel->tiltPanel.get();
+  }
+  /// The screen point at the centre of a control of the shown layout.
+  static Vector2 Centre(const std::string& layout, const char* button) {
+    SceneObject* o = SceneObject::Find("HUD/MobilePanel/" + layout + "/" + button);
+    EXPECT_NE(o, nullptr) << button;
+    return o ? o->GetComponent<UIRect>()->ScreenRect().center() : Vector2{};
+  }
+  static void Tap(const Vector2& at, int finger) {
+    UIEventSystem::PointerDown(at, finger);
+    UIEventSystem::PointerUp(at, finger);
+  }
+  RaceManager* race = nullptr;
+  Motorbike_Controller* bike = nullptr;
+  PlayerControl* control = nullptr;
+};
+
+TEST_F(TouchControlsTest, TheStoredChoiceSetsTheLayoutAndRegistersItsButtons) {
+  struct Case {
+    const char* what;
+    const char* inputType;
+    const char* controlType;
+    const char* shown;  ///< the layout shown, or null for the keyboard
+    PlayerControl::MobileSteerType steer;
+  };
+  using Steer = PlayerControl::MobileSteerType;
+  for (Case c :
+       {Case{"keyboard by default", nullptr, nullptr, nullptr, Steer::TiltToSteer},
+        Case{"touch, no type stored yet", "Mobile", nullptr, "TouchLayout", Steer::TouchSteer},
+        Case{"tilt", "Mobile", "Tilt", "TiltLayout", Steer::TiltToSteer},
+        Case{"automatic runs the touch path", "Automatic", "Touch", "TouchLayout",
+             Steer::TouchSteer}}) {
+    SCOPED_TRACE(c.what);
+    Runtime::Get().Reset();
+    Store::Main().DeleteAll();
+    Store::Main().SetString("PlayerVehicle", "RoadBike");
+    Load(c.inputType, c.controlType);
+    EXPECT_EQ(Store::Main().GetString("MobileControlType"), c.controlType ? c.controlType : "Touch")
+        << "the panel stores Touch when nothing is chosen";
+    SceneObject* touch = Layout("TouchLayout");
+    SceneObject* tilt = Layout("TiltLayout");
+    ASSERT_NE(touch, nullptr);
+    ASSERT_NE(tilt, nullptr);
+    EXPECT_EQ(touch->activeSelf(), c.shown && std::string(c.shown) == "TouchLayout");
+    EXPECT_EQ(tilt->activeSelf(), c.shown && std::string(c.shown) == "TiltLayout");
+    EXPECT_EQ(control->mobileSteerType, c.steer);
+    const MobileInput& mi = InputManager::instance->mobileInput;
+    if (!c.shown) {
+      EXPECT_FALSE(mi.accelerate);
+      continue;
+    }
+    ASSERT_TRUE(mi.accelerate);
+    EXPECT_EQ(mi.accelerate->transform()->parent()->gameObject()->name, c.shown);
+    EXPECT_TRUE(mi.brake && mi.nitro && mi.handBrake);
+    bool steerButtons = std::string(c.shown) == "TouchLayout";
+    EXPECT_EQ(static_cast<bool>(mi.steerLeft), steerButtons);
+    EXPECT_EQ(static_cast<bool>(mi.steerRight), steerButtons);
+  }
+}
+
+TEST_F(TouchControlsTest, TwoFingersHoldThrottleAndSteeringAndTheClickButtonsAct) {
+  Load("Mobile", "Touch");
+  RunUntilRacing();
+  ASSERT_NE(SceneObject::Find("HUD/MobilePanel"), nullptr) << "shown while racing";
+  UIEventSystem::PointerDown(Centre("TouchLayout", "Accelerate"), 1);
+  UIEventSystem::PointerDown(Centre("TouchLayout", "SteerRight"), 2);
+  RunSeconds(0.2f);
+  EXPECT_NEAR(bike->motorInput, 0.5f, 0.05f) << "the throttle ramps at its rate (2.5 / s)";
+  RunSeconds(0.6f);
+  EXPECT_EQ(bike->motorInput, 1);
+  EXPECT_EQ(bike->steerInput, 1);
+  // The steering finger slides off and lifts elsewhere: the button still lets go.
+  UIEventSystem::PointerUp({5, 5}, 2);
+  RunSeconds(0.5f);
+  EXPECT_EQ(bike->steerInput, 0);
+  EXPECT_EQ(bike->motorInput, 1) << "the other finger still holds the throttle";
+  UIEventSystem::PointerDown(Centre("TouchLayout", "Brake"), 3);
+  StepFrames(2);
+  EXPECT_EQ(bike->motorInput, 0) << "braking cancels the throttle";
+  EXPECT_GT(bike->brakeInput, 0);
+  UIEventSystem::PointerUp({0, 0}, 3);
+  UIEventSystem::PointerUp({0, 0}, 1);
+  RunSeconds(0.5f);
+  EXPECT_EQ(bike->motorInput, 0);
+  EXPECT_EQ(bike->brakeInput, 0);
+
+  PlayerCamera* camera = Object::FindObjectOfType<PlayerCamera>();
+  ASSERT_NE(camera, nullptr);
+  int viewpoint = camera->viewpointIndex();
+  Tap(Centre("TouchLayout", "Camera"), 4);
+  EXPECT_NE(camera->viewpointIndex(), viewpoint);
+
+  RunSeconds(2);  // past the respawn's own start-up wait
+  SceneObject* player = control->gameObject();
+  Tap(Centre("TouchLayout", "Respawn"), 5);
+  StepFrames(2);
+  EXPECT_EQ(player->transform()->GetChild(0)->gameObject()->layer(),
+            Layers::NameToLayer("IgnoreCollision"))
+      << "a respawned racer passes through the others for a moment";
+
+  Tap(Centre("TouchLayout", "Pause"), 6);
+  EXPECT_EQ(race->_raceState, RaceState::Paused);
+  // The panel hides while paused; the pause panel's own button resumes.
+  race->PauseRace();
+  EXPECT_EQ(race->_raceState, RaceState::Racing);
+}
+
+TEST_F(TouchControlsTest, TiltSteersFromTheAccelerometerEvenWithSteerButtonsInTheScene) {
+  Load("Mobile", "Tilt");
+  RunUntilRacing();
+  Input::InjectAcceleration({0.45f, 0, -0.9f});
+  UIEventSystem::PointerDown(Centre("TiltLayout", "Accelerate"), 1);
+  RunSeconds(0.5f);
+  EXPECT_FLOAT_EQ(bike->steerInput, 0.45f);
+  EXPECT_GT(bike->motorInput, 0.9f);
+  Input::InjectAcceleration({-1.3f, 0, -0.5f});
+  StepFrames(2);
+  EXPECT_FLOAT_EQ(bike->steerInput, -1.3f) << "passed on unscaled";
+  UIEventSystem::PointerUp({0, 0}, 1);
+}
+
+}  // namespace
+}  // namespace apex
