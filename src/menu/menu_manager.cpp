@@ -6,7 +6,6 @@
 #include "data/player_data.h"
 #include "menu/menu_camera.h"
 #include "menu/menu_catalog.h"
-#include "menu/menu_later_part_links.h"
 #include "platform/core/application.h"
 #include "platform/core/debug.h"
 #include "platform/core/number_format.h"
@@ -75,6 +74,7 @@ void MenuManager::Reflect(TypeBuilder<MenuManager>& t) {
       .Field("mobileTouchSteer", &MenuManager::mobileTouchSteer)
       .Field("mobileTiltSteer", &MenuManager::mobileTiltSteer)
       .Field("mobileAutoAcceleration", &MenuManager::mobileAutoAcceleration)
+      .Field("onScreenControls", &MenuManager::onScreenControls)
       .Field("applyExpensiveGraphicChanges", &MenuManager::applyExpensiveGraphicChanges)
       .Field("loadingBar", &MenuManager::loadingBar)
       .Field("promptTitle", &MenuManager::promptTitle)
@@ -157,6 +157,10 @@ void MenuManager::LoadValues() {
     t->SetIsOnWithoutNotify(store.GetString("MobileControlType") == "Touch");
   if (UIToggle* t = mobileTiltSteer.get())
     t->SetIsOnWithoutNotify(store.GetString("MobileControlType") == "Tilt");
+  if (UIToggle* t = onScreenControls.get()) {
+    const std::string input = store.GetString("InputType");
+    t->SetIsOnWithoutNotify(input == "Mobile" || input == "Automatic");
+  }
   LoadCustomizations();
   RestoreLastRace();
 }
@@ -213,6 +217,7 @@ void MenuManager::Update() {
     _shownCurrency = PlayerData::currency;
     Write(playerCurrency, NumberFormat::N0(_shownCurrency));
   }
+  FollowRewardedVideo();
   KeepFocus();
 }
 
@@ -432,7 +437,7 @@ std::string MenuManager::CurrentRimKey(const std::string& vehicle) {
 }
 
 void MenuManager::ButtonSFX() {
-  MenuLaterPartLinks::PlaySound(SoundManager::instance.get(), "Button", true);
+  if (SoundManager* sound = SoundManager::instance) sound->PlaySound("Button", true);
 }
 
 }  // namespace apex

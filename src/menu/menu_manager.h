@@ -166,6 +166,9 @@ class MenuManager : public Component {
   Ref<UISlider> masterVolume;
   Ref<UIDropdown> graphicLevel;
   Ref<UIToggle> mobileTouchSteer, mobileTiltSteer, mobileAutoAcceleration;
+  /// On: the race shows the touch or tilt controls (stored "InputType" "Mobile"); off: keyboard
+  /// and game controller ("Desktop").
+  Ref<UIToggle> onScreenControls;
   bool applyExpensiveGraphicChanges = false;
   Ref<UIImage> loadingBar;
   Ref<UIText> promptTitle, promptText;
@@ -224,6 +227,7 @@ class MenuManager : public Component {
   void ToggleTouchControl(bool ignored);
   void ToggleTiltControl(bool ignored);
   void ToggleAutoAccel();
+  void ToggleOnScreenControls(bool on);
   void ButtonSFX();
   // Shop and customization.
   void Buy();
@@ -240,6 +244,9 @@ class MenuManager : public Component {
   void CheckForUnlockedCustomizations();
   void CheckForUnlockedVehiclesAndTracks();
   void RewardControl();
+  /// Shows or hides the reward button as the ads manager's video loads or is used, without
+  /// starting a load.
+  void FollowRewardedVideo();
   void AddReward();
   void ShowReward1();
 

@@ -146,6 +146,10 @@ void MenuManager::ToggleTiltControl(bool) {
   store.DeleteKey("AutoAcceleration");
 }
 
+void MenuManager::ToggleOnScreenControls(bool on) {
+  Store::Main().SetString("InputType", on ? "Mobile" : "Desktop");
+}
+
 void MenuManager::ToggleAutoAccel() {
   if (UIToggle* t = mobileAutoAcceleration.get()) t->SetIsOnWithoutNotify(true);
   if (UIToggle* t = mobileTiltSteer.get()) t->SetIsOnWithoutNotify(false);

@@ -3,7 +3,6 @@
 #include "ads/my_ads_manager.h"
 #include "data/menu_vehicle_info.h"
 #include "data/player_data.h"
-#include "menu/menu_later_part_links.h"
 #include "menu/menu_manager.h"
 #include "platform/core/debug.h"
 #include "platform/store/store.h"
@@ -76,7 +75,8 @@ void MenuManager::SetPromptButton(UIButton* button, bool shown, void (MenuManage
 }
 
 bool MenuManager::AdsReady() {
-  return MenuLaterPartLinks::ReadyReward(MyAdsManager::Instance.get());
+  MyAdsManager* ads = MyAdsManager::Instance;
+  return ads && ads->ReadyReward();
 }
 
 void MenuManager::Buy() {
@@ -295,7 +295,17 @@ void MenuManager::RewardControl() {
   if (SceneObject* button = addRewardButton.get()) button->SetActive(AdsReady());
 }
 
-void MenuManager::AddReward() { MenuLaterPartLinks::ShowMoneyReward(MyAdsManager::Instance.get()); }
+void MenuManager::AddReward() {
+  if (MyAdsManager* ads = MyAdsManager::Instance) ads->ShowReward(RewardState::AddMoney);
+}
+
+void MenuManager::FollowRewardedVideo() {
+  SceneObject* button = addRewardButton.get();
+  MyAdsManager* ads = MyAdsManager::Instance;
+  if (!button || !ads) return;
+  const bool loaded = ads->rewardedAd && ads->rewardedAd->IsLoaded();
+  if (button->activeSelf() != loaded) button->SetActive(loaded);
+}
 
 void MenuManager::ShowReward1() {
   if (MyAdsManager* ads = MyAdsManager::Instance) ads->ShowTransitionAds();

@@ -51,6 +51,7 @@ void RegisterMenuTypes() {
     UIMethods::Register<M>(p.name, p.fn);
   UIMethods::Register<M>("ToggleTouchControl", &M::ToggleTouchControl);
   UIMethods::Register<M>("ToggleTiltControl", &M::ToggleTiltControl);
+  UIMethods::Register<M>("ToggleOnScreenControls", &M::ToggleOnScreenControls);
   UIMethods::Register<MenuCamera>("MouseOverRectTransform", &MenuCamera::MouseOverRectTransform);
 }
 
