@@ -25,9 +25,13 @@
 namespace apex {
 namespace {
 
-/// Frames reserved per racer when recording starts (a minute); lists then double as needed, so
-/// recording allocates a handful of large blocks per race, never per tick.
-constexpr size_t kReservedFrames = 3000;
+/// Frames reserved per racer when recording starts: room for the whole race at a slow pace
+/// (at least a minute, at most half an hour), so a race records without growing its lists; a
+/// longer one doubles them, a few large blocks, never by the tick. Room not yet written costs
+/// no memory: blocks this large are mapped page by page as they fill.
+constexpr size_t kMinReservedFrames = 3000;
+constexpr size_t kMaxReservedFrames = 90000;
+constexpr float kSlowPace = 20;  ///< world units per second
 constexpr size_t kReservedEvents = 256;
 
 using Event = ReplayFile::Event;
@@ -130,6 +134,14 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<Statistics*>& a
   _racerInfo.clear();
   events.clear();
   events.reserve(kReservedEvents);
+  size_t reserved = kMinReservedFrames;
+  if (const RaceManager* race = RaceManager::instance;
+      race && race->raceDistance > 0 && race->totalLaps > 0 && Time::fixedDeltaTime > 0) {
+    const double ticks = static_cast<double>(race->totalLaps) * race->raceDistance / kSlowPace /
+                         Time::fixedDeltaTime;
+    reserved = static_cast<size_t>(std::clamp(ticks, static_cast<double>(kMinReservedFrames),
+                                              static_cast<double>(kMaxReservedFrames)));
+  }
   for (size_t i = 0; i < allRacers.size(); ++i) {
     Statistics* stats = allRacers[i];
     Racer& r = racers[i];
@@ -137,9 +149,9 @@ void ReplayManager::GetRacersAndStartRecording(const std::vector<Statistics*>& a
     r.motorbikeChassisState.clear();
     r.nitro.clear();
     BindRacer(r, stats->transform());
-    r.vehicleState.reserve(kReservedFrames);
-    r.nitro.reserve(kReservedFrames);
-    if (r.motorbikeChassis) r.motorbikeChassisState.reserve(kReservedFrames);
+    r.vehicleState.reserve(reserved);
+    r.nitro.reserve(reserved);
+    if (r.motorbikeChassis) r.motorbikeChassisState.reserve(reserved);
     Watch& w = _watch[i];
     w.statistics = stats;
     w.body = stats->GetComponent<Rigidbody>();
