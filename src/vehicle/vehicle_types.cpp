@@ -1,7 +1,10 @@
 // Registers the vehicle component types for content files.
 #include "vehicle/vehicle_types.h"
 
+#include "vehicle/car_components.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/ik_bone_viewer.h"
+#include "vehicle/ik_racer.h"
 #include "vehicle/motorbike_controller.h"
 #include "vehicle/skidmark.h"
 #include "vehicle/surface_manager.h"
@@ -15,6 +18,9 @@ void RegisterVehicleTypes() {
   TypeRegistry::Register<Wheels>();
   TypeRegistry::Register<SurfaceManager>();
   TypeRegistry::Register<Skidmark>();
+  TypeRegistry::Register<IKRacer>();
+  TypeRegistry::Register<IKBoneViewer>();
+  TypeRegistry::Register<CarComponents>();
 }
 
 }  // namespace apex

@@ -2,6 +2,7 @@
 #include "platform/app/engine_setup.h"
 
 #include "platform/ads/local_ad_settings.h"
+#include "platform/animation/animation_types.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_types.h"
 #include "platform/content/asset_loaders.h"
@@ -47,6 +48,7 @@ void EngineSetup::RegisterEngineTypes() {
   TypeRegistry::Register<Transform>();
   RegisterPhysicsTypes();
   RegisterRenderTypes();
+  RegisterAnimationTypes();
   RegisterAudioTypes();
   RegisterUiTypes();
 
