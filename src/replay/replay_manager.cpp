@@ -83,7 +83,7 @@ void ReplayManager::Awake() {
   recordFile = request.recordFile;
   _pendingPlay = request.play;
   _verify = request.verify;
-  _forceRecording = !recordFile.empty() || _verify;
+  _forceRecording = !recordFile.empty() || _verify || request.record;
 }
 
 void ReplayManager::NoteSetup() {

@@ -26,6 +26,7 @@ struct ReplayRequest {
   std::shared_ptr<const ReplayFile> play;      ///< play this recording instead of the race
   std::shared_ptr<ReplayVerification> verify;  ///< race on its inputs and compare each tick
   std::string recordFile;                      ///< write the recording here when it stops
+  bool record = false;  ///< record the race even where it keeps no replay and writes no file
   uint64_t seed = 0;                           ///< the seed the program started from
   int extraGridSlots = 0;                      ///< grid slots the program added
 };
