@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libimgui-dev libstb-dev
+  libcairo2-dev  # race report and sweep pictures
   nlohmann-json3-dev libsqlite3-dev libzstd-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libgles-dev
   vorbis-tools  # oggenc, for the music tools/gen_audio.py makes

@@ -6,6 +6,7 @@
 
 #include "main/headless_race.h"
 #include "main/replay_commands.h"
+#include "main/report_commands.h"
 #include "main/windowed_game.h"
 #include "platform/app/window.h"
 #include "main/game_types.h"
@@ -48,6 +49,8 @@ apex::CommandLine MakeCommandLine() {
   cl.AddOption("--replay", "FILE", "watch a recorded race in the window");
   cl.AddOption("--verify-replay", "FILE",
                "run a recorded race again headless and compare it tick by tick");
+  cl.AddOption("--report", "FILE",
+               "write the race report picture (PNG) of the --replay FILE or the --headless race");
   cl.AddFlag("--gles", "draw through an OpenGL ES 3 context (also APEX_GLES=1)");
   apex::HeadlessRace::AddOptions(cl);
   return cl;
@@ -91,6 +94,14 @@ int main(int argc, char** argv) {
   }
   if (cl.Has("--verify-replay"))
     return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));
+  if (cl.Has("--report")) {
+    if (cl.Get("--report").empty()) return Fail(kExitBadArguments, "argument '--report' needs a file");
+    if (cl.Has("--replay"))
+      return apex::ReportCommands::FromRecording(cl.Get("--replay"), cl.Get("--report"));
+    if (!cl.Has("--headless") || cl.Has("--scene"))
+      return Fail(kExitBadArguments, "argument '--report' needs --replay FILE or a --headless race");
+    apex::ReplayManager::next.record = true;
+  }
   if (cl.Has("--replay")) {
     auto recording = apex::ReplayCommands::LoadRecording(cl.Get("--replay"));
     if (!recording) return Fail(kExitBadArguments, recording.error());
@@ -162,6 +173,10 @@ int main(int argc, char** argv) {
     if (!race) return Fail(kExitBadArguments, race.error());
     // Log lines go to stderr; the results alone go to stdout.
     int code = apex::HeadlessRace::Run(race.value());
+    if (cl.Has("--report") && code != apex::HeadlessRace::kExitBadArguments) {
+      int written = apex::ReportCommands::FromLastRace(cl.Get("--report"));
+      if (code == kExitOk) code = written;
+    }
     apex::Runtime::Get().Reset();
     return code;
   }
