@@ -7,6 +7,7 @@
 #include "main/headless_race.h"
 #include "main/replay_commands.h"
 #include "main/report_commands.h"
+#include "main/sweep_command.h"
 #include "main/windowed_game.h"
 #include "platform/app/window.h"
 #include "main/game_types.h"
@@ -53,6 +54,7 @@ apex::CommandLine MakeCommandLine() {
                "write the race report picture (PNG) of the --replay FILE or the --headless race");
   cl.AddFlag("--gles", "draw through an OpenGL ES 3 context (also APEX_GLES=1)");
   apex::HeadlessRace::AddOptions(cl);
+  apex::SweepCommand::AddOptions(cl);
   return cl;
 }
 
@@ -91,6 +93,11 @@ int main(int argc, char** argv) {
   if (cl.Has("--list")) {
     std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
     return kExitOk;
+  }
+  if (cl.Has("--sweep")) {
+    auto sweep = apex::SweepCommand::ReadOptions(cl);
+    if (!sweep) return Fail(kExitBadArguments, sweep.error());
+    return apex::SweepCommand::Run(sweep.value());
   }
   if (cl.Has("--verify-replay"))
     return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));
@@ -172,7 +179,8 @@ int main(int argc, char** argv) {
     auto race = apex::HeadlessRace::ReadOptions(raceArgs);
     if (!race) return Fail(kExitBadArguments, race.error());
     // Log lines go to stderr; the results alone go to stdout.
-    int code = apex::HeadlessRace::Run(race.value());
+    int code = cl.Has("--csv") ? apex::SweepCommand::RaceCsv(race.value())
+                               : apex::HeadlessRace::Run(race.value());
     if (cl.Has("--report") && code != apex::HeadlessRace::kExitBadArguments) {
       int written = apex::ReportCommands::FromLastRace(cl.Get("--report"));
       if (code == kExitOk) code = written;
