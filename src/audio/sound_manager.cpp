@@ -1,6 +1,7 @@
 // The scene's music playlist, race cues, named sounds, positional one-shots and master volume.
 #include "audio/sound_manager.h"
 
+#include "ads/my_ads_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -101,6 +102,12 @@ void SoundManager::NewRandomTrack() {
 }
 
 void SoundManager::SetVolume() {
+  // An advert still on screen keeps the game silent (a restart's video plays over the reloaded
+  // race, the race end's card over the menu); its closing sets the volume again.
+  if (const MyAdsManager* ads = MyAdsManager::Instance; ads && ads->advertOnScreen()) {
+    AudioListener::volume = 0;
+    return;
+  }
   const Store& store = Store::Main();
   AudioListener::volume = store.HasKey("MasterVolume") ? store.GetFloat("MasterVolume") : 1.0f;
 }

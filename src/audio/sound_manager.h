@@ -69,7 +69,8 @@ class SoundManager : public Component {
   /// Plays a track other than the last one. With fewer than two tracks there is no other one:
   /// track 0 plays again.
   void NewRandomTrack();
-  /// Sets the global listener volume to the stored "MasterVolume", or 1 when it is absent.
+  /// Sets the global listener volume to the stored "MasterVolume", or 1 when it is absent; 0
+  /// while an advert is on screen (the advert's closing restores it).
   void SetVolume();
   /// Plays a race cue once, non-positional, over whatever the manager is playing.
   void PlayDefaultSound(std::shared_ptr<AudioClip> clip);

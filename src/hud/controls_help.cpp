@@ -5,6 +5,7 @@
 
 #include "input/control_names.h"
 #include "input/input_manager.h"
+#include "input/mobile_control_manager.h"
 #include "race/race_manager.h"
 
 namespace apex {
@@ -17,10 +18,14 @@ void ControlsHelp::Reflect(TypeBuilder<ControlsHelp>& t) {
 }
 
 void ControlsHelp::Update() {
+  // Driven by the on-screen controls: those carry their own labels and the countdown's list
+  // would cover them, so only the pause panel's copy lists them.
+  const MobileControlManager* touch = MobileControlManager::instance;
+  const bool onScreen = touch && touch->controls();
   if (onlyBeforeStart) {
     const RaceManager* race = RaceManager::instance;
     // The countdown runs in the Racing state before the release; the starting grid comes first.
-    bool counting = race && !race->raceStarted &&
+    bool counting = !onScreen && race && !race->raceStarted &&
                     race->_raceState == RaceManager::RaceState::Racing;
     if (SceneObject* p = panel.get(); p && p->activeSelf() != counting) p->SetActive(counting);
     if (!counting) return;
@@ -29,10 +34,15 @@ void ControlsHelp::Update() {
 }
 
 void ControlsHelp::Write() {
-  const InputManager* manager = InputManager::instance;
-  if (!manager) return;
   std::string actionLines, controlLines;
-  ControlNames::ControlsList(*manager, manager->inputDevice, actionLines, controlLines);
+  if (const MobileControlManager* touch = MobileControlManager::instance;
+      touch && touch->controls()) {
+    touch->ControlsList(actionLines, controlLines);
+  } else {
+    const InputManager* manager = InputManager::instance;
+    if (!manager) return;
+    ControlNames::ControlsList(*manager, manager->inputDevice, actionLines, controlLines);
+  }
   if (UIText* a = actions.get(); a && a->text != actionLines) a->text = actionLines;
   if (UIText* c = controls.get(); c && c->text != controlLines) c->text = controlLines;
 }

@@ -12,7 +12,8 @@ namespace apex {
 /// it) into two text columns, actions and their keys or buttons, every frame it is shown. With
 /// `onlyBeforeStart` it shows `panel` from the start of the countdown until the racers are
 /// released and hides it after; otherwise it is shown whenever its object is (the pause panel's
-/// copy).
+/// copy). When the race is driven by the on-screen controls it lists those (their actions and
+/// button labels) on the pause panel, and the countdown's copy stays hidden.
 class ControlsHelp : public Component {
   APEX_COMPONENT(ControlsHelp)
 

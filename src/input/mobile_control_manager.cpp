@@ -10,6 +10,7 @@
 #include "platform/core/debug.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_text.h"
 
 namespace apex {
 namespace {
@@ -22,6 +23,31 @@ bool InChosenLayout(const SceneObject& button, const SceneObject& panel) {
   for (const SceneObject* o = &button; o && o != &panel; o = o->parentObject())
     if (!o->activeSelf()) return false;
   return true;
+}
+
+const char* ActionName(mobile::UIButton::ButtonAction action) {
+  using Action = mobile::UIButton::ButtonAction;
+  switch (action) {
+    case Action::Accelerate:
+      return "Throttle";
+    case Action::Brake:
+      return "Brake, reverse";
+    case Action::Handbrake:
+      return "Handbrake";
+    case Action::SteerLeft:
+      return "Steer left";
+    case Action::SteerRight:
+      return "Steer right";
+    case Action::Nitro:
+      return "Nitro";
+    case Action::SwitchCamera:
+      return "Camera";
+    case Action::Respawn:
+      return "Respawn";
+    case Action::Pause:
+      return "Pause";
+  }
+  return "";
 }
 
 }  // namespace
@@ -48,6 +74,22 @@ void MobileControlManager::UpdateControls(PlayerControl* control) {
   }
   playerControl = control;
   SetMobileUiButtons();
+}
+
+void MobileControlManager::ControlsList(std::string& actions, std::string& controls) const {
+  actions = "ON SCREEN\n";
+  controls = "\n";
+  const PlayerControl* control = playerControl.get();
+  if (control && control->mobileSteerType == PlayerControl::MobileSteerType::TiltToSteer) {
+    actions += "Steer\n";
+    controls += "Tilt the device\n";
+  }
+  for (const mobile::UIButton* button : GetComponentsInChildren<mobile::UIButton>(true)) {
+    if (!InChosenLayout(*button->gameObject(), *gameObject())) continue;
+    const UIText* label = button->GetComponentInChildren<UIText>(true);
+    actions += std::string(ActionName(button->buttonAction)) + "\n";
+    controls += (label ? label->text : button->gameObject()->name) + "\n";
+  }
 }
 
 void MobileControlManager::SetMobileUiButtons() {

@@ -2,6 +2,8 @@
 // registers its on-screen buttons with the input manager and their actions.
 #pragma once
 
+#include <string>
+
 #include "input/player_control.h"
 #include "platform/core/component.h"
 
@@ -33,8 +35,14 @@ class MobileControlManager : public Component {
   /// respawn, camera and pause buttons to their actions.
   void SetMobileUiButtons();
 
-  /// The player's controls given by UpdateControls; null before.
+  /// The player's controls given by UpdateControls; null before (the race is not driven by the
+  /// on-screen controls).
   PlayerControl* controls() const { return playerControl.get(); }
+
+  /// The chosen layout's controls for the controls help: one action a line in `actions`
+  /// ("Throttle") and the label of its button on the same line in `controls` ("GAS"), under an
+  /// "ON SCREEN" heading; with tilt steering, "Steer" is "Tilt the device".
+  void ControlsList(std::string& actions, std::string& controls) const;
 
  private:
   Ref<PlayerControl> playerControl;

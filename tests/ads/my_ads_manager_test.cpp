@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_manager.h"
 #include "data/player_data.h"
 #include "platform/ads/ad_service.h"
 #include "platform/ads/local_ad_screen.h"
@@ -178,6 +179,30 @@ TEST_F(AdsTest, InterstitialCardClosesAfterItsDelayAndTheNextIsRequested) {
   EXPECT_TRUE(log.Contains(kInterstitialAsked));
   EXPECT_EQ(Advert(), nullptr);
   EXPECT_NE(ads->interstitial, failed);
+}
+
+TEST_F(AdsTest, ASoundManagerWokenWhileAnAdvertIsUpKeepsTheGameSilent) {
+  // A restart's video plays over the reloaded race; the race end's card over the menu. Each
+  // new scene's sound manager sets the master volume, which must wait for the advert to close.
+  Store::Main().SetFloat("MasterVolume", 0.4f);
+  for (bool video : {true, false}) {
+    SCOPED_TRACE(video);
+    Runtime::Get().Reset();
+    AudioListener::volume = 0.4f;
+    MyAdsManager* ads = Start(Settings());
+    video ? ads->ShowReward(RewardState::Restart) : ads->ShowTransitionAds();
+    ASSERT_NE(Advert(), nullptr);
+    SoundManager* sound = SceneObject::Create("Sound")->AddComponent<SoundManager>();
+    EXPECT_EQ(AudioListener::volume, 0);
+    sound->SetVolume();  // a resume or the menu's volume slider
+    EXPECT_EQ(AudioListener::volume, 0);
+    RunSeconds(2.1f);
+    CloseButton()->Click();
+    StepFrames(1);
+    EXPECT_EQ(AudioListener::volume, 1) << "full volume after an advert";
+    sound->SetVolume();
+    EXPECT_FLOAT_EQ(AudioListener::volume, 0.4f);
+  }
 }
 
 /// Scenes "Menu" and "Race", each built with an ads manager of its own, as the content has.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera/player_camera.h"
+#include "hud/race_ui.h"
 #include "input/input_manager.h"
 #include "input/mobile_control_manager.h"
 #include "input/player_control.h"
@@ -15,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 #include "race/race_manager.h"
 #include "support/bundled_content.h"
 #include "support/runtime_fixture.h"
@@ -183,6 +185,40 @@ TEST_F(TouchControlsTest, TiltSteersFromTheAccelerometerEvenWithSteerButtonsInTh
   StepFrames(2);
   EXPECT_FLOAT_EQ(bike->steerInput, -1.3f) << "passed on unscaled";
   UIEventSystem::PointerUp({0, 0}, 1);
+}
+
+TEST_F(TouchControlsTest, TheControlsHelpListsTheOnScreenButtonsOnThePausePanel) {
+  struct Case {
+    const char* controlType;
+    const char* actions;   ///< the start of the list
+    const char* controls;  ///< the start of its second column
+  };
+  for (Case c : {Case{"Touch", "ON SCREEN\nSteer left\nSteer right\nHandbrake\nThrottle\n",
+                      "\n<\n>\nHANDBRAKE\nGAS\n"},
+                 Case{"Tilt", "ON SCREEN\nSteer\n", "\nTilt the device\n"}}) {
+    SCOPED_TRACE(c.controlType);
+    Runtime::Get().Reset();
+    Load("Mobile", c.controlType);
+    RaceUI* hud = RaceUI::instance;
+    ASSERT_NE(hud, nullptr);
+    Transform* counting = hud->racePanel->transform()->Find("ControlsHelp");
+    ASSERT_NE(counting, nullptr);
+    for (int i = 0; i < 60 * 15 && !race->raceStarted; ++i) {
+      StepFrames(1);
+      ASSERT_FALSE(counting->gameObject()->activeSelf()) << "it would cover the steer buttons";
+    }
+    hud->PauseResume();
+    StepFrames(1);
+    Transform* paused = hud->pausePanel->transform()->Find("ControlsHelp");
+    ASSERT_NE(paused, nullptr);
+    auto text = [&](const char* column) {
+      return paused->Find(column)->gameObject()->GetComponent<UIText>()->text;
+    };
+    EXPECT_EQ(text("Actions").rfind(c.actions, 0), 0u) << text("Actions");
+    EXPECT_EQ(text("Controls").rfind(c.controls, 0), 0u) << text("Controls");
+    EXPECT_NE(text("Actions").find("Pause"), std::string::npos) << text("Actions");
+    hud->PauseResume();
+  }
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ class Input {
   static int touchCount();
   /// Touch `index` (0..touchCount-1) of this frame; a default touch for a bad index.
   static Touch GetTouch(int index);
-  /// Device acceleration in units of standard gravity (x right, y up the screen, z out of its
-  /// back; lying flat face up reads (0, 0, -1)). Zero without a sensor.
+  /// The pull of gravity on the device in units of standard gravity, along the screen as shown
+  /// (x right, y up the screen, z out of the screen): lying flat face up reads (0, 0, -1),
+  /// held upright (0, -1, 0), and tilting the right edge down gives x > 0. Zero without a
+  /// sensor.
   static Vector3 acceleration();
   /// Names of the connected game controllers, in the order they were connected.
   static const std::vector<std::string>& GetJoystickNames();

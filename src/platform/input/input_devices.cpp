@@ -319,9 +319,21 @@ void InputDevices::Handle(const SDL_Event& e) {
                      e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_SENSORUPDATE: {
-      // Device axes in m/s^2 with z towards the viewer; reported in g with z out of the back.
-      const float* d = e.sensor.data;
-      s.SetAcceleration(Vector3{d[0], d[1], -d[2]} / SDL_STANDARD_GRAVITY);
+      ScreenTurn turn = ScreenTurn::Portrait;
+      switch (SDL_GetDisplayOrientation(0)) {
+        case SDL_ORIENTATION_LANDSCAPE:
+          turn = ScreenTurn::Landscape;
+          break;
+        case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+          turn = ScreenTurn::LandscapeFlipped;
+          break;
+        case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+          turn = ScreenTurn::PortraitFlipped;
+          break;
+        default:
+          break;
+      }
+      s.SetAcceleration(ScreenAcceleration(e.sensor.data, turn));
       break;
     }
     case SDL_WINDOWEVENT:
@@ -355,6 +367,24 @@ void InputDevices::CloseController(int instanceId) {
     _controllers.erase(_controllers.begin() + static_cast<std::ptrdiff_t>(i));
     return;
   }
+}
+
+Vector3 InputDevices::ScreenAcceleration(const float sdlData[3], ScreenTurn turn) {
+  // SDL measures the push that holds the device up; gravity's pull is its opposite.
+  const float x = -sdlData[0] / SDL_STANDARD_GRAVITY;
+  const float y = -sdlData[1] / SDL_STANDARD_GRAVITY;
+  const float z = -sdlData[2] / SDL_STANDARD_GRAVITY;
+  switch (turn) {
+    case ScreenTurn::Landscape:  // the device's right edge is the top of the picture
+      return {-y, x, z};
+    case ScreenTurn::LandscapeFlipped:  // its left edge is the top
+      return {y, -x, z};
+    case ScreenTurn::PortraitFlipped:
+      return {-x, -y, z};
+    case ScreenTurn::Portrait:
+      break;
+  }
+  return {x, y, z};
 }
 
 void InputDevices::OpenSensor() {

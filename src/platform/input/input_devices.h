@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/vector3.h"
 #include "platform/core/runtime.h"
 
 union SDL_Event;
@@ -31,6 +32,15 @@ class InputDevices : public FrameListener {
   /// Every SDL event polled is also handed to `observer` (window, UI and text input code), in
   /// the order the observers were added.
   void AddEventObserver(std::function<void(const SDL_Event&)> observer);
+
+  /// How the screen is turned against the device's natural (portrait) orientation, as SDL
+  /// reports it.
+  enum class ScreenTurn { Portrait, Landscape, LandscapeFlipped, PortraitFlipped };
+  /// An accelerometer reading as the game reads it: SDL's one (m/s^2 along the device's own
+  /// portrait axes, pointing away from the earth) turned into the pull of gravity in units of
+  /// standard gravity along the screen as shown: x right, y up the screen, z out of the screen.
+  /// Tilting the right edge of the picture down reads x > 0 in every orientation.
+  static Vector3 ScreenAcceleration(const float sdlData[3], ScreenTurn turn);
 
   void BeginFrame() override;
   void TimeAdvanced() override;

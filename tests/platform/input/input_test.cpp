@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/input/input_devices.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
@@ -273,6 +274,40 @@ TEST_F(InputTest, AccelerationHoldsTheLastReading) {
   Frame();
   EXPECT_EQ(Input::acceleration(), Vector3(0.3f, -0.9f, -0.1f));
   EXPECT_TRUE(Input::GetJoystickNames().empty());
+}
+
+TEST(InputDevicesTest, SensorReadingsBecomeGravityAlongTheScreenAsShown) {
+  using Turn = InputDevices::ScreenTurn;
+  const float g = 9.80665f;
+  // The device's right edge lowered by 30 degrees from upright, as SDL reports it (the push
+  // away from the earth along the device's portrait axes), and lying flat face up.
+  const float s30 = 0.5f, c30 = 0.8660254f;
+  struct Case {
+    const char* what;
+    float sdl[3];
+    Turn turn;
+    Vector3 expected;
+  };
+  for (const Case& c : {
+           Case{"flat, face up", {0, 0, g}, Turn::Portrait, {0, 0, -1}},
+           Case{"upright", {0, g, 0}, Turn::Portrait, {0, -1, 0}},
+           Case{"portrait, right edge down", {-s30 * g, c30 * g, 0}, Turn::Portrait,
+                {s30, -c30, 0}},
+           // Landscape with the device's right edge at the top: the picture's right edge is
+           // the device's bottom; lowering it raises the device's top.
+           Case{"landscape, right of the picture down", {c30 * g, s30 * g, 0}, Turn::Landscape,
+                {s30, -c30, 0}},
+           Case{"flipped landscape, right of the picture down", {-c30 * g, -s30 * g, 0},
+                Turn::LandscapeFlipped, {s30, -c30, 0}},
+           Case{"upside down, right of the picture down", {s30 * g, -c30 * g, 0},
+                Turn::PortraitFlipped, {s30, -c30, 0}},
+       }) {
+    SCOPED_TRACE(c.what);
+    Vector3 got = InputDevices::ScreenAcceleration(c.sdl, c.turn);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(got.y, c.expected.y, 1e-5f);
+    EXPECT_NEAR(got.z, c.expected.z, 1e-5f);
+  }
 }
 
 }  // namespace
