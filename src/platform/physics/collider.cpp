@@ -37,10 +37,6 @@ PhysicsMaterial* Collider::material() {
   return _instance.get();
 }
 
-const PhysicsMaterial* Collider::effectiveMaterial() const {
-  return _instance ? _instance.get() : sharedMaterial.get();
-}
-
 Rigidbody* Collider::attachedRigidbody() const {
   for (SceneObject* o = gameObject(); o; o = o->parentObject())
     for (Component* c : o->components())

@@ -36,7 +36,9 @@ class Collider : public Component {
   /// the first call; changes to it affect this collider only. Null when there is no material.
   PhysicsMaterial* material();
   /// The material in effect: the instance once made, else the shared one (may be null).
-  const PhysicsMaterial* effectiveMaterial() const;
+  const PhysicsMaterial* effectiveMaterial() const {
+    return _instance ? _instance.get() : sharedMaterial.get();
+  }
 
   /// Nearest enabled Rigidbody on this object or a parent; null for a static collider.
   Rigidbody* attachedRigidbody() const;

@@ -100,8 +100,12 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
                     const btCollisionObjectWrapper* w1, int partId1, int index1) {
   const ColliderRec* a = RecOf(w0);
   const ColliderRec* b = RecOf(w1);
-  float fa = a ? a->friction : kDefaultFriction, fb = b ? b->friction : kDefaultFriction;
-  float ra = a ? a->restitution : 0, rb = b ? b->restitution : 0;
+  // The materials as they are now: a change made since the last step counts for new contacts.
+  const PhysicsMaterial* ma = a ? a->collider->effectiveMaterial() : nullptr;
+  const PhysicsMaterial* mb = b ? b->collider->effectiveMaterial() : nullptr;
+  float fa = ma ? ma->dynamicFriction : kDefaultFriction;
+  float fb = mb ? mb->dynamicFriction : kDefaultFriction;
+  float ra = ma ? ma->bounciness : 0, rb = mb ? mb->bounciness : 0;
   cp.m_combinedFriction = (fa + fb) * 0.5f;
   cp.m_combinedRestitution = (ra + rb) * 0.5f;
   // Bullet's convex-against-concave pairs always put the triangle on the second side.
@@ -177,6 +181,11 @@ struct SweepQuery : public btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
+void physics_internal::StepWorld::updateAabbs() {
+  for (const auto& b : _bodies)
+    if (b->inWorld && b->body->isActive()) updateSingleAabb(b->body.get());
+}
+
 // ---- construction ----
 
 PhysicsWorld::Impl::MemoryHooks::MemoryHooks() { physics_internal::BulletMemory::Install(); }
@@ -185,7 +194,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
     : owner(o),
       scene(s),
       dispatcher(&configuration),
-      world(&dispatcher, &broadphase, &solver, &configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration, bodies),
       filter(std::make_unique<LayerFilter>()) {
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   // Only moving objects get their bounds refreshed each step; static ones when pushed.
@@ -453,12 +462,10 @@ void PhysicsWorld::Impl::CreateCollider(Collider& c) {
   ColliderRec& r = *made;
   r.world = this;
   r.collider = &c;
+  r.transform = c.transform();
   r.creation = c.creationIndex();
   r.layer = c.gameObject()->layer();
   r.trigger = c.isTrigger;
-  const PhysicsMaterial* m = c.effectiveMaterial();
-  r.friction = m ? m->dynamicFriction : kDefaultFriction;
-  r.restitution = m ? m->bounciness : 0;
   ShapeBuilder::Build(r, c);
   c._rec.Set(&r);
   auto at = std::upper_bound(colliders.begin(), colliders.end(), r.creation,
@@ -800,18 +807,22 @@ void PhysicsWorld::Impl::Sync() {
 
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderRec& c = *colliders[i];
-    Collider& col = *c.collider;
-    const PhysicsMaterial* m = col.effectiveMaterial();
-    c.friction = m ? m->dynamicFriction : kDefaultFriction;
-    c.restitution = m ? m->bounciness : 0;
     if (c.homeless) continue;
+    Collider& col = *c.collider;
+    const Transform* ct = c.transform;
+    // Most colliders are untouched from step to step: same pose, flags, layer and shape.
+    if (ct->changeCount() == c.scaleSeen && col.isTrigger == c.trigger &&
+        col.gameObject()->layer() == c.layer && ShapeBuilder::SameFields(c, col)) {
+      const Transform* pose = c.body || c.type != ColliderShape::Terrain ? ct : PoseTransform(c);
+      if (pose->changeCount() == c.seenChange || (!c.body && !c.objectInWorld)) continue;
+    }
     bool retrigger = col.isTrigger != c.trigger;
-    if (const Transform* ct = col.transform(); ct->changeCount() != c.scaleSeen) {
+    if (ct->changeCount() != c.scaleSeen) {
       c.lossyScale = ct->lossyScale();
       c.scaleSeen = ct->changeCount();
     }
-    ShapeKey key = ShapeBuilder::KeyOf(col, c.lossyScale);
-    if (retrigger || !(key == c.key)) {
+    if (retrigger || !ShapeBuilder::Matches(col, c.lossyScale, c.key)) {
+      ShapeKey key = ShapeBuilder::KeyOf(col, c.lossyScale);
       Detach(c, true);
       c.trigger = col.isTrigger;
       if (!(key == c.key)) ShapeBuilder::Build(c, col);
@@ -833,14 +844,16 @@ void PhysicsWorld::Impl::Sync() {
       }
     }
     if (c.body) {
-      if (c.collider->transform()->changeCount() == c.seenChange) continue;
+      if (ct->changeCount() == c.seenChange) continue;
       Vector3 oldPosition = c.relPosition;
       Quaternion oldRotation = c.relRotation;
       ComputeRelativePose(c, *c.body);
       if (Near(oldPosition, c.relPosition) && Near(oldRotation, c.relRotation)) continue;
       if (c.trigger) continue;  // placed from the new relative pose before the step
       RebuildBody(*c.body);
-    } else if (c.objectInWorld && PoseTransform(c)->changeCount() != c.seenChange) {
+    } else if (c.objectInWorld &&
+               (c.type == ColliderShape::Terrain ? PoseTransform(c) : ct)->changeCount() !=
+                   c.seenChange) {
       PushStaticPose(c);
     }
   }
@@ -927,15 +940,56 @@ void PhysicsWorld::Impl::AfterStep() {
     b.body->setAngularVelocity(w);
     ClampFastMotion(b);
   }
-  // Ray casts between steps need the bounds of the poses just integrated.
-  world.updateAabbs();
+  // The broadphase bounds are brought up to the new poses by the next step; the rays in between
+  // take each body's bounds from its pose (BuildBodyRays).
+}
+
+btScalar PhysicsWorld::Impl::HalfDepthAlong(const BodyRec& b, const btMatrix3x3& basis,
+                                            const btVector3& direction) const {
+  // In the body's frame: the span of its solid colliders' projections on the direction.
+  Vector3 d = FromBt(basis.transpose() * direction);
+  float lo = Mathf::Infinity, hi = -Mathf::Infinity;
+  for (const ColliderRec* c : b.solids) {
+    float extent = 0;
+    switch (c->type) {
+      case ColliderShape::Box:
+        for (int k = 0; k < 3; ++k) {
+          Vector3 axis = c->relRotation * (k == 0   ? Vector3::right()
+                                           : k == 1 ? Vector3::up()
+                                                    : Vector3::forward());
+          extent += c->halfExtents[k] * std::fabs(Vector3::Dot(d, axis));
+        }
+        break;
+      case ColliderShape::Sphere:
+        extent = c->radius;
+        break;
+      case ColliderShape::Capsule: {
+        Vector3 axis = c->relRotation * (c->axis == 0   ? Vector3::right()
+                                         : c->axis == 2 ? Vector3::forward()
+                                                        : Vector3::up());
+        extent = c->radius + c->halfLength * std::fabs(Vector3::Dot(d, axis));
+        break;
+      }
+      default:
+        continue;
+    }
+    float middle = Vector3::Dot(d, c->relPosition);
+    lo = std::min(lo, middle - extent);
+    hi = std::max(hi, middle + extent);
+  }
+  return hi > lo ? 0.5f * (hi - lo) : 0;
 }
 
 void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
   if (!(b.sweepThreshold > 0)) return;
   btTransform pose = b.body->getWorldTransform();
   btVector3 motion = pose.getOrigin() - b.preStepOrigin;
-  if (motion.length2() <= b.sweepThreshold * b.sweepThreshold) return;
+  btScalar moved2 = motion.length2();
+  if (moved2 <= b.sweepThreshold * b.sweepThreshold) return;
+  // A body that moved at most half its own depth along the way still overlaps anything it
+  // reached, with its middle short of it, so the contact pushes it back: no sweep needed.
+  btScalar halfDepth = HalfDepthAlong(b, pose.getBasis(), motion / std::sqrt(moved2));
+  if (moved2 <= halfDepth * halfDepth) return;
   btSphereShape sphere(b.sweepRadius);
   SweepQuery query(b.preStepOrigin, pose.getOrigin());
   query.self = b.body.get();
@@ -981,7 +1035,6 @@ void PhysicsWorld::FixedStep(float dt) {
   impl.ApplyForces(dt);
   impl.PlaceAttachedTriggers();
   impl.world.stepSimulation(dt, 0, dt);
-  impl.OptimizeStaticTree();
   impl.AfterStep();
   ++impl.bodyChanges;
   impl.WriteBack();

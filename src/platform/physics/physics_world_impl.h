@@ -61,6 +61,7 @@ struct MeshData {
 struct ColliderRec {
   PhysicsWorld::Impl* world = nullptr;
   Collider* collider = nullptr;
+  const Transform* transform = nullptr;  ///< the collider's own, fixed for its life
   uint64_t creation = 0;
   ColliderShape type = ColliderShape::Box;
   ShapeKey key;
@@ -90,7 +91,6 @@ struct ColliderRec {
   /// (which a parent's change moves too) differs from `scaleSeen`.
   Vector3 lossyScale;
   uint64_t scaleSeen = ~0ull;
-  float friction = 0.6f, restitution = 0;
   // Scaled dimensions for the exact ray tests of convex shapes.
   Vector3 halfExtents;
   float radius = 0, halfLength = 0;
@@ -125,6 +125,21 @@ struct BodyRec {
   float sweepThreshold = 0;
   float sweepRadius = 0;     ///< radius of the swept sphere, inside the body's thinnest collider
   bool movedByMove = false;  ///< MovePosition/MoveRotation placed it this step
+};
+
+/// Bullet's world, refreshing the bounds of the bodies only at the start of a step. Bullet's own
+/// pass looks at every object, and the static ones (the many pieces of a track) never move on
+/// their own: they and the triggers get new bounds when they are placed.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+            btConstraintSolver* solver, btCollisionConfiguration* configuration,
+            const std::vector<std::unique_ptr<BodyRec>>& bodies)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _bodies(bodies) {}
+  void updateAabbs() override;
+
+ private:
+  const std::vector<std::unique_ptr<BodyRec>>& _bodies;
 };
 
 }  // namespace physics_internal
@@ -170,6 +185,9 @@ struct PhysicsWorld::Impl {
   btVector3 LockRotation(const BodyRec& b, const btVector3& w) const;
   void AfterStep();
   void ClampFastMotion(BodyRec& b);
+  /// Half the depth of the body's solid colliders along a world direction, m.
+  btScalar HalfDepthAlong(const BodyRec& b, const btMatrix3x3& basis,
+                          const btVector3& direction) const;
   void WriteBack();
 
   // Queries.
@@ -177,8 +195,6 @@ struct PhysicsWorld::Impl {
   Quaternion BodyRotation(const BodyRec& b) const;
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit);
-  /// Rebuilds the broadphase's tree of resting objects top-down whenever its leaf count changed.
-  void OptimizeStaticTree();
   void BuildStaticRays();
   void BuildBodyRays();
   /// A static collider joined, left, moved or changed layer: the static ray tree is rebuilt
@@ -198,12 +214,11 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
-  int staticTreeLeaves = 0;  ///< leaves of the broadphase's static tree when last rebuilt
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world;
+  std::vector<std::unique_ptr<BodyRec>> bodies;  ///< (depth, creation) order
+  physics_internal::StepWorld world;
   std::unique_ptr<btOverlapFilterCallback> filter;
 
-  std::vector<std::unique_ptr<BodyRec>> bodies;         ///< (depth, creation) order
   std::vector<std::unique_ptr<ColliderRec>> colliders;  ///< creation order
   std::vector<Ref<Rigidbody>> pendingBodies;
   std::vector<Ref<Collider>> pendingColliders;

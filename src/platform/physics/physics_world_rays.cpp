@@ -148,13 +148,6 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
   return _impl->Raycast(origin, direction, maxDistance, layerMask, ignore, hit);
 }
 
-void PhysicsWorld::Impl::OptimizeStaticTree() {
-  btDbvt& fixed = broadphase.m_sets[1];
-  if (fixed.m_leaves == staticTreeLeaves) return;
-  staticTreeLeaves = fixed.m_leaves;
-  fixed.optimizeTopDown();
-}
-
 void PhysicsWorld::Impl::BuildStaticRays() {
   staticRaysDirty = false;
   staticRays.Clear();
@@ -190,7 +183,7 @@ void PhysicsWorld::Impl::BuildStaticRays() {
     c.shape->getAabb(pose, min, max);
     staticRays.AddBox(index, FromBt(min), FromBt(max));
   }
-  staticRays.Build();
+  staticRays.Build(true);
 }
 
 void PhysicsWorld::Impl::BuildBodyRays() {
@@ -199,14 +192,15 @@ void PhysicsWorld::Impl::BuildBodyRays() {
   bodyOwners.clear();
   for (const auto& bp : bodies) {
     BodyRec& b = *bp;
-    const btBroadphaseProxy* proxy = b.inWorld ? b.body->getBroadphaseHandle() : nullptr;
-    if (!proxy || b.solids.empty()) continue;
+    if (!b.inWorld || b.solids.empty()) continue;
     auto index = static_cast<uint32_t>(bodyOwners.size());
     bodyOwners.push_back(&b);
     bodyRays.SetOwnerBits(index, b.tag.layerBits);
-    bodyRays.AddBox(index, FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax));
+    btVector3 min, max;
+    b.compound->getAabb(b.body->getWorldTransform(), min, max);
+    bodyRays.AddBox(index, FromBt(min), FromBt(max));
   }
-  bodyRays.Build();
+  bodyRays.Build(false);
 }
 
 bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,

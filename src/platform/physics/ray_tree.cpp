@@ -75,7 +75,7 @@ size_t RayTree::bytes() const {
          _ownerBits.capacity() * sizeof(uint32_t);
 }
 
-void RayTree::Build() {
+void RayTree::Build(bool compact) {
   _nodes.clear();
   _entries.clear();
   _pending.clear();
@@ -97,13 +97,16 @@ void RayTree::Build() {
     _pending.push_back(p);
   }
   if (_pending.empty()) return;
-  _nodes.reserve(2 * _pending.size());
+  if (_nodes.capacity() < 2 * _pending.size()) _nodes.reserve(2 * _pending.size());
   BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
   _entries.reserve(_pending.size());
   for (const Pending& p : _pending) _entries.push_back(_added[p.entry]);
-  // A tree of the same size next time reuses these; a smaller one keeps no spare room.
-  if (_entries.capacity() > _entries.size() + _entries.size() / 4) _entries.shrink_to_fit();
-  if (_nodes.capacity() > _nodes.size() + _nodes.size() / 4) _nodes.shrink_to_fit();
+  if (compact) {
+    _nodes.shrink_to_fit();
+    _entries.shrink_to_fit();
+    std::vector<Entry>().swap(_added);
+    std::vector<Pending>().swap(_pending);
+  }
 }
 
 uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {

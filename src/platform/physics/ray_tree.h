@@ -11,8 +11,7 @@ namespace apex::physics_internal {
 
 /// Built from entries, each a triangle or a box standing for something the caller tests itself
 /// (a convex collider, a terrain, a whole body). Each entry names an owner the caller numbers; a
-/// ray skips the owners whose layer bits miss its mask. Building reuses the tree's buffers, so
-/// rebuilding a tree of the same size allocates nothing.
+/// ray skips the owners whose layer bits miss its mask.
 class RayTree {
  public:
   /// Told what a ray meets, nearest leaves first. Both calls return the distance the walk may
@@ -34,8 +33,10 @@ class RayTree {
   void AddBox(uint32_t owner, const Vector3& min, const Vector3& max);
   /// The owner's layer bits (owners without bits set are on no layer).
   void SetOwnerBits(uint32_t owner, uint32_t layerBits);
-  /// Builds the tree over the entries added since Clear.
-  void Build();
+  /// Builds the tree over the entries added since Clear. A compact tree keeps no spare room
+  /// and drops its build scratch (for a tree built once); otherwise the buffers are kept, so
+  /// rebuilding a tree of the same size allocates nothing.
+  void Build(bool compact);
 
   /// Walks the segment from `origin` along the unit `direction` up to `length`, nearest leaves
   /// first, passing every leaf beyond the distance the visitor last returned.

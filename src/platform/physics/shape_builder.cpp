@@ -169,6 +169,52 @@ ShapeKey ShapeBuilder::KeyOf(const Collider& collider, const Vector3& lossyScale
   return k;
 }
 
+bool ShapeBuilder::Matches(const Collider& collider, const Vector3& lossyScale,
+                           const ShapeKey& key) {
+  switch (key.type) {
+    case ColliderShape::Box:
+      return collider.shapeType() == ColliderShape::Box && key.scale == lossyScale &&
+             key.center == collider.center &&
+             key.size == static_cast<const BoxCollider&>(collider).size;
+    case ColliderShape::Sphere:
+      return collider.shapeType() == ColliderShape::Sphere && key.scale == lossyScale &&
+             key.center == collider.center &&
+             key.radius == static_cast<const SphereCollider&>(collider).radius;
+    case ColliderShape::Mesh: {
+      if (collider.shapeType() != ColliderShape::Mesh || !(key.scale == lossyScale)) return false;
+      const Mesh* mesh = static_cast<const MeshCollider&>(collider).sharedMesh.get();
+      if (mesh != key.source) return false;
+      return !mesh || (mesh->version == key.sourceVersion &&
+                       key.sourceCount == ((mesh->vertices.size() << 32) ^ mesh->triangles.size()));
+    }
+    case ColliderShape::Capsule:
+    case ColliderShape::Terrain:
+      break;
+  }
+  return KeyOf(collider, lossyScale) == key;
+}
+
+bool ShapeBuilder::SameFields(const ColliderRec& r, const Collider& collider) {
+  const ShapeKey& k = r.key;
+  switch (r.type) {
+    case ColliderShape::Box:
+      return k.center == collider.center && k.size == static_cast<const BoxCollider&>(collider).size;
+    case ColliderShape::Sphere:
+      return k.center == collider.center &&
+             k.radius == static_cast<const SphereCollider&>(collider).radius;
+    case ColliderShape::Mesh: {
+      const Mesh* mesh = static_cast<const MeshCollider&>(collider).sharedMesh.get();
+      return mesh == k.source &&
+             (!mesh || (mesh->version == k.sourceVersion &&
+                        k.sourceCount == ((mesh->vertices.size() << 32) ^ mesh->triangles.size())));
+    }
+    case ColliderShape::Capsule:
+    case ColliderShape::Terrain:
+      break;
+  }
+  return Matches(collider, r.lossyScale, k);
+}
+
 void ShapeBuilder::Build(ColliderRec& r, const Collider& collider) {
   r.key = KeyOf(collider);
   r.type = r.key.type;

@@ -14,6 +14,12 @@ class ShapeBuilder {
   static ShapeKey KeyOf(const Collider& collider);
   /// The same with the collider transform's lossy scale already at hand.
   static ShapeKey KeyOf(const Collider& collider, const Vector3& lossyScale);
+  /// KeyOf(collider, lossyScale) == key, without making the key: the per-step check of every
+  /// collider.
+  static bool Matches(const Collider& collider, const Vector3& lossyScale, const ShapeKey& key);
+  /// The shape fields of the record's collider are those its shape was built from, given an
+  /// unchanged lossy scale.
+  static bool SameFields(const ColliderRec& record, const Collider& collider);
   /// (Re)builds record.shape, its key and the ray-test dimensions. The shape stays null when
   /// there is nothing to collide with (no mesh or triangles, no terrain).
   static void Build(ColliderRec& record, const Collider& collider);
