@@ -15,6 +15,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
 #include "platform/core/number_format.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
@@ -427,12 +428,16 @@ void RaceUI::VehicleGUI() {
     needle->SetEulerAngles({e.x, e.y, -v.needleRotation});
   }
 
-  if (!v.speedText3D)
-    if (SceneObject* o = SceneObject::Find("3DSpeedText"))
-      v.speedText3D = o->GetComponent<TextMesh>();
-  if (!v.gearText3D)
-    if (SceneObject* o = SceneObject::Find("3DGearText"))
-      v.gearText3D = o->GetComponent<TextMesh>();
+  // Searched again only once objects were made or switched on since the last search.
+  if ((!v.speedText3D || !v.gearText3D) && _searched3DTexts != Runtime::Get().objectsAppeared()) {
+    _searched3DTexts = Runtime::Get().objectsAppeared();
+    if (!v.speedText3D)
+      if (SceneObject* o = SceneObject::Find("3DSpeedText"))
+        v.speedText3D = o->GetComponent<TextMesh>();
+    if (!v.gearText3D)
+      if (SceneObject* o = SceneObject::Find("3DGearText"))
+        v.gearText3D = o->GetComponent<TextMesh>();
+  }
   for (int i = 0; i < count; ++i) {
     const Reading& r = readings[i];
     if (TextMesh* speed = v.speedText3D) {

@@ -307,6 +307,7 @@ class RaceUI : public Component {
   bool _showingRaceInfo = false;
   bool _leaving = false;     ///< a restart or exit is under way
   std::string _bestTimeKey;  ///< reused buffer for the best-time store key
+  uint64_t _searched3DTexts = ~0ull;  ///< Runtime::objectsAppeared() at the last 3-D text search
 };
 
 }  // namespace apex

@@ -87,6 +87,7 @@ void Runtime::ActivateHierarchy(SceneObject& root) {
   // Every Awake of the newly active objects runs before any of their OnEnables. The list is a
   // reused buffer per nesting level (an Awake may activate other objects), so switching an
   // object on and off every step allocates nothing once warm.
+  ++_objectsAppeared;
   if (_activationDepth >= _activationBuffers.size()) _activationBuffers.emplace_back();
   std::vector<Component*>& woken = _activationBuffers[_activationDepth++];
   woken.clear();

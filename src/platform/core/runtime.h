@@ -70,6 +70,10 @@ class Runtime {
   bool RequestLoad(std::string_view name, std::shared_ptr<AsyncOperation> op);
   /// The routine now running (0 outside routines).
   uint64_t currentRoutine() const { return _currentRoutine; }
+  /// Counts objects made and objects switched active, so a search by name needs to run again
+  /// only once this moved on (a renamed object is not counted).
+  uint64_t objectsAppeared() const { return _objectsAppeared; }
+  void ObjectAppeared() { ++_objectsAppeared; }
   bool RoutineRunning(uint64_t id) const;
 
  private:
@@ -137,6 +141,7 @@ class Runtime {
   std::vector<PendingLoad> _loads;
 
   double _time = 0, _fixedTime = 0, _unscaledTime = 0, _realtime = 0;
+  uint64_t _objectsAppeared = 0;
 };
 
 }  // namespace apex

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 
 namespace apex {
@@ -46,6 +47,7 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object) {
   SceneObject* raw = object.get();
   raw->_scene = this;
   _objects.push_back(std::move(object));
+  Runtime::Get().ObjectAppeared();
   return raw;
 }
 
