@@ -15,6 +15,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
 #include "platform/core/number_format.h"
+#include "platform/core/presentation.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -211,6 +212,8 @@ void RaceUI::Update() {
     driftpointcontroller = found->GetComponent<DriftPointController>();
     return;
   }
+  // The read-outs only show: a headless race leaves them as they are.
+  if (!Presentation::enabled) return;
   UpdateUI();
   VehicleGUI();
 }

@@ -16,6 +16,7 @@
 #include "platform/content/content.h"
 #include "platform/core/component.h"
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -252,6 +253,12 @@ int HeadlessRace::Run(const HeadlessRaceOptions& o) { return Race(o).exitCode; }
 
 HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   HeadlessRaceReport report;
+  // Nobody watches: what only shows or sounds is left out for the run.
+  struct PresentationFor {
+    bool before = Presentation::enabled;
+    explicit PresentationFor(bool on) { Presentation::enabled = on; }
+    ~PresentationFor() { Presentation::enabled = before; }
+  } presentation(o.presentation);
   // The store the race pays into: the given file, or one that lives for this run only.
   Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
   Store& store = Store::Main();

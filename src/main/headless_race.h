@@ -49,6 +49,9 @@ struct HeadlessRaceOptions {
   /// When above 0, the run stops this many simulated seconds after the racers' release, for
   /// callers that need only the first part of a race.
   float stopAfterRaceSeconds = 0;
+  /// Also run what only a viewer needs (HUD read-outs, particles, skid marks, wheel models,
+  /// sound placement), as a race in the window does; the race itself is the same either way.
+  bool presentation = false;
   /// Called after every frame from the first race frame on, with what the race looks like.
   std::function<void(const HeadlessRaceFrame&)> onFrame;
   /// Ends the run early once it returns true (checked after every frame).

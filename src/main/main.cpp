@@ -15,6 +15,7 @@
 #include "platform/app/engine_setup.h"
 #include "platform/app/headless_runner.h"
 #include "platform/core/debug.h"
+#include "platform/core/presentation.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
     return Fail(kExitBadArguments, "unknown scene '" + scene + "'");
 
   // Load at the end of the first frame, so the scene starts exactly as a scene change does.
+  apex::Presentation::enabled = false;  // nobody watches
   apex::SceneManager::LoadScene(scene);
   apex::HeadlessRunner runner;
   runner.realtime = cl.Has("--realtime");

@@ -5,6 +5,7 @@
 
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics_wheel.h"
 #include "platform/physics/rigidbody.h"
@@ -89,6 +90,7 @@ void Car_Controller::FixedUpdate() {
 }
 
 void Car_Controller::WheelAllignment() {
+  if (!Presentation::enabled) return;  // the wheel models only show
   size_t count = std::min(wheeltransformList.size(), wheelcolliderList.size());
   for (size_t i = 0; i < count; ++i) {
     Transform* visual = wheeltransformList[i].get();

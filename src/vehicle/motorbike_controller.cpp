@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics_wheel.h"
 #include "platform/physics/rigidbody.h"
@@ -77,6 +78,7 @@ void Motorbike_Controller::FixedUpdate() {
 }
 
 void Motorbike_Controller::WheelAllignment() {
+  if (!Presentation::enabled) return;  // the wheel models and handlebars only show
   float dt = Time::deltaTime;
   size_t count = std::min(wheeltransformList.size(), wheelcolliderList.size());
   for (size_t i = 0; i < count; ++i) {
@@ -159,8 +161,10 @@ void Motorbike_Controller::LeanChassis() {
   float dt = Time::deltaTime;
   lean += (leanAmount * sign * yawRate - lean) * Mathf::Clamp01(dt * leanDamping);
   lean = Mathf::Clamp(lean, -maxLeanAngle, maxLeanAngle);
-  Transform* chassisTransform = model->transform();
-  chassisTransform->SetLocalEulerAngles({0, chassisTransform->localEulerAngles().y, lean});
+  if (Presentation::enabled) {
+    Transform* chassisTransform = model->transform();
+    chassisTransform->SetLocalEulerAngles({0, chassisTransform->localEulerAngles().y, lean});
+  }
   // Levelled through the body, not the transform: moving the transform would make the world
   // re-measure the body's colliders. The roll is locked, so what is left is rounding; a
   // hundredth of a degree is let be.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -126,7 +127,7 @@ void Skidmark::UpdateSkidmarksMesh(int index, const MarkSection& previous) {
 }
 
 void Skidmark::LateUpdate() {
-  if (!updated || !marksMesh) return;
+  if (!updated || !marksMesh || !Presentation::enabled) return;
   updated = false;
   // Same sizes every time, so these copies reuse the mesh's storage after the first upload.
   marksMesh->vertices = vertices;

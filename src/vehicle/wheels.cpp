@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_material.h"
@@ -144,7 +145,8 @@ void Wheels::ApplySurface(const Entry& entry) {
 void Wheels::Update() {
   SurfaceManager* table = _surfaceManager.get();
   if (!table) return;
-  AudioSource* source = _skidAudioSource.get();
+  // Headless, the skid sound, dust and marks are left out; the surface is still read.
+  AudioSource* source = Presentation::enabled ? _skidAudioSource.get() : nullptr;
   if (source && !source->isPlaying()) source->Play();
 
   PhysicsWheel* wheel = _wheelCollider.get();
@@ -177,7 +179,7 @@ void Wheels::Update() {
       if (entry.texture == _currentTexture) ApplySurface(entry);
   }
 
-  Emit();
+  if (Presentation::enabled) Emit();
   _wheelHit.collider = nullptr;  // valid for this frame only
 }
 

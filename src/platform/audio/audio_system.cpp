@@ -9,6 +9,7 @@
 #include "platform/audio/openal_audio_device.h"
 #include "platform/core/component.h"
 #include "platform/core/debug.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 
 namespace apex {
@@ -72,10 +73,12 @@ void AudioSystem::EndFrame() {
       }
       continue;
     }
-    CollectVoices(*source, listener);
+    // Headless, the clocks and states run on but nothing is placed or mixed.
+    if (Presentation::enabled) CollectVoices(*source, listener);
     _sources[kept++] = _sources[i];
   }
   _sources.resize(kept);
+  if (!Presentation::enabled) return;
   AudioListenerState state;
   state.volume = std::max(0.0f, std::min(1.0f, AudioListener::volume));
   if (!(state.volume == state.volume)) state.volume = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 #include "platform/render/render_registry.h"
 
@@ -44,7 +45,9 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() { RenderRegistry<ParticleSystem>::Remove(this); }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+  if (Presentation::enabled) Simulate(Time::deltaTime);  // particles only show
+}
 
 void ParticleSystem::EnsurePool() {
   size_t wanted = static_cast<size_t>(std::clamp(maxParticles, 0, kMaxPool));
