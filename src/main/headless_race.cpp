@@ -119,7 +119,9 @@ void HeadlessRace::AddOptions(CommandLine& cl) {
   cl.AddOption("--track", "NAME", "headless race on this track (see --list)");
   cl.AddOption("--type", "TYPE", std::string("race type: ") + Joined(kRaceTypes));
   cl.AddOption("--laps", "N", "laps (at least 1)");
-  cl.AddOption("--opponents", "N", "opponents (0 or more)");
+  cl.AddOption("--opponents", "N",
+               "opponents (0 to " + std::to_string(kMaxOpponents) +
+                   "); grid slots are added behind the track's own as needed");
   cl.AddOption("--difficulty", "LEVEL", std::string("opponents: ") + Joined(kDifficulties));
   cl.AddOption("--vehicle", "NAME", "the player's vehicle (see --list)");
   cl.AddOption("--name", "TEXT", "the player's name");
@@ -156,6 +158,9 @@ Result<HeadlessRaceOptions> HeadlessRace::ReadOptions(const CommandLine& cl) {
   if (!opponents) return Error{opponents.error()};
   if (cl.Has("--opponents") && opponents.value() < 0)
     return Error{"argument '--opponents' must be 0 or more"};
+  if (opponents.value() > kMaxOpponents)
+    return Error{"argument '--opponents' must be at most " + std::to_string(kMaxOpponents) +
+                 " (a field of " + std::to_string(kMaxOpponents + 1) + " racers)"};
   o.opponents = opponents.value();
   auto seed = cl.GetInt("--seed", 1);
   if (!seed) return Error{seed.error()};
@@ -249,6 +254,18 @@ void HeadlessRace::StorePreferences(const HeadlessRaceOptions& o, Store& store) 
   if (!o.playerName.empty()) store.SetString("PlayerName", o.playerName);
 }
 
+int HeadlessRace::ExtendGrid(const HeadlessRaceOptions& o) {
+  RaceManager* race = RaceManager::instance;
+  Transform* grid = race ? race->spawnpointContainer.get() : nullptr;
+  if (!grid) return 0;
+  int extra = std::max(o.extraGridSlots, o.opponents + 1 - grid->childCount());
+  if (extra <= 0) return 0;
+  AppendGridSlots(grid, extra);
+  // A run of the recording grows the grid by the same slots.
+  if (ReplayManager* replay = ReplayManager::instance) replay->setup.extraGridSlots = extra;
+  return extra;
+}
+
 int HeadlessRace::Run(const HeadlessRaceOptions& o) { return Race(o).exitCode; }
 
 HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
@@ -284,8 +301,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     return report;
   }
   // The racers spawn in the race controller's Start, on the next frame: the grid grows first.
-  if (RaceManager* race = RaceManager::instance; race && o.extraGridSlots > 0)
-    AppendGridSlots(race->spawnpointContainer, o.extraGridSlots);
+  ExtendGrid(o);
 
   Ref<Statistics> player;
   std::vector<RacerWatch> watched;

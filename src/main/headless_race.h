@@ -28,7 +28,9 @@ struct HeadlessRaceOptions {
   std::string vehicle;     ///< "" keeps the track's own player vehicle
   std::string playerName;  ///< "" keeps "You"
   int laps = -1;           ///< -1 keeps the track's laps
-  int opponents = -1;      ///< -1 keeps the track's racer count
+  /// -1 keeps the track's racer count; a field larger than the track's grid gets grid slots
+  /// behind the track's own (see extraGridSlots).
+  int opponents = -1;
   uint64_t seed = 1;
   bool realtime = false;
   bool json = false;
@@ -39,7 +41,8 @@ struct HeadlessRaceOptions {
   /// Run on after the player's race ends until every racer has finished or is out.
   bool untilAllFinished = false;
   /// Grid slots appended behind the last one before the racers spawn, continuing the track's
-  /// two-abreast grid along the route, for fields larger than the track's own grid.
+  /// two-abreast grid along the route; at least as many as `opponents` needs beyond the
+  /// track's own grid.
   int extraGridSlots = 0;
   /// Who rides the player's vehicle: the opponent driver (as the program does), the scripted
   /// keyboard player through the vehicle's own controls (PlayerControl), or nobody but those
@@ -94,6 +97,8 @@ class HeadlessRace {
   static constexpr int kExitUnfinished = 3;
   /// Simulated time after which a race counts as one that cannot end.
   static constexpr float kTimeLimitSeconds = 20 * 60;
+  /// The largest field `--opponents` sets up: a hundred racers.
+  static constexpr int kMaxOpponents = 99;
 
   /// Adds the race options to the program's command line.
   static void AddOptions(CommandLine& cl);
@@ -103,6 +108,10 @@ class HeadlessRace {
   /// only when given, so the track keeps its own values for the rest. The window and the
   /// screenshot write them the same way before the track loads.
   static void StorePreferences(const HeadlessRaceOptions& options, Store& store);
+  /// Once the track has loaded and before the racers spawn: grows the loaded track's grid by
+  /// the slots `options` asks for and those its field needs beyond the track's own, and notes
+  /// them in the race's recording. Returns the slots added.
+  static int ExtendGrid(const HeadlessRaceOptions& options);
   /// Runs the race and prints the results to stdout; returns the exit code.
   static int Run(const HeadlessRaceOptions& options);
   /// Runs the race as Run does and reports what every racer did.

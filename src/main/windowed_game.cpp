@@ -97,12 +97,20 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
     if (o.seeded) ReplayManager::next.seed = o.race.seed;
   }
   SceneManager::LoadScene(track);
+  // A field larger than the track's grid: the grid grows once the track is in, before the
+  // racers spawn on the next frame, as in a headless race.
+  HeadlessRaceOptions field = o.replay ? ReplayCommands::OptionsFor(*o.replay) : o.race;
+  bool gridReady = false;
   auto last = std::chrono::steady_clock::now();
   while (!screen.window.quitRequested() && !Application::quitRequested()) {
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     Runtime::Get().Frame(dt);
+    if (!gridReady && Runtime::Get().activeScene().name() == track) {
+      gridReady = true;
+      HeadlessRace::ExtendGrid(field);
+    }
   }
   Runtime::Get().Reset();
   return 0;
@@ -127,6 +135,7 @@ int WindowedGame::Screenshot(const WindowedGameOptions& o) {
     Runtime::Get().Reset();
     return 2;
   }
+  HeadlessRace::ExtendGrid(o.race);
   // Fixed frames, so the picture shows the same moment of the race on every machine.
   const float frame = 1.0f / 60.0f;
   int frames = static_cast<int>(o.screenshotSeconds / frame + 0.5f);

@@ -70,6 +70,8 @@ TEST(Cli, BadArgumentsGiveOneLineAndExitTwo) {
            Case{"--headless --track Coastline --laps 0", "apex: argument '--laps' must be at least 1\n"},
            Case{"--headless --track Coastline --opponents -1",
                 "apex: argument '--opponents' must be 0 or more\n"},
+           Case{"--headless --track Coastline --opponents 100",
+                "apex: argument '--opponents' must be at most 99 (a field of 100 racers)\n"},
            Case{"--headless --track Coastline --difficulty Brutal",
                 "apex: unknown difficulty 'Brutal' (expected Custom|Easy|Medium|Hard)\n"},
        }) {

@@ -218,5 +218,35 @@ TEST_F(RaceQualityTest, ExtraGridSlotsSeatALargerField) {
     }
 }
 
+// The field asked for is the field raced on every track: the track's own grid when it is large
+// enough, slots behind it when not (a field of 20 once raced 9), each racer on a slot of its own.
+TEST_F(RaceQualityTest, OpponentsGiveTheFieldAskedForOnEveryTrack) {
+  for (const char* track : {"Coastline", "Ridge", "Dustbowl"}) {
+    for (int opponents : {0, 8, 19}) {
+      SCOPED_TRACE(std::string(track) + " with " + std::to_string(opponents) + " opponents");
+      Runtime::Get().Reset();
+      HeadlessRaceOptions o;
+      o.track = track;
+      o.laps = 1;
+      o.opponents = opponents;
+      o.print = false;
+      o.stopAfterRaceSeconds = 0.5f;
+      int racers = 0;
+      std::vector<Vector3> grid;
+      o.onFrame = [&](const HeadlessRaceFrame& f) {
+        if (racers > 0 || !f.raceStarted || !RaceManager::instance) return;
+        racers = f.racers;
+        for (const Ref<Transform>& slot : RaceManager::instance->spawnpoints)
+          if (slot) grid.push_back(slot->position());
+      };
+      HeadlessRaceReport report = HeadlessRace::Race(o);
+      EXPECT_EQ(racers, opponents + 1);
+      EXPECT_EQ(report.racers.size(), static_cast<size_t>(opponents + 1));
+      for (size_t k = 0; k < grid.size() && k < static_cast<size_t>(opponents + 1); ++k)
+        for (size_t j = 0; j < k; ++j) EXPECT_GT(Vector3::Distance(grid[k], grid[j]), 3.0f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace apex
