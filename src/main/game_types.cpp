@@ -11,6 +11,7 @@
 #include "platform/car_physics/car_physics_types.h"
 #include "race/race_types.h"
 #include "replay/replay_types.h"
+#include "report/report_types.h"
 #include "vehicle/vehicle_types.h"
 #include "world/world_types.h"
 
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   RegisterMenuTypes();
   RegisterSoundTypes();
   RegisterAdsTypes();
+  RegisterReportTypes();
 }
 
 }  // namespace apex

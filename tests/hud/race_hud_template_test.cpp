@@ -105,6 +105,11 @@ TEST_F(RaceHudTemplateTest, EveryButtonCallsAnOperationOfThisHud) {
       EXPECT_TRUE(button->onClick.bindings.empty());
       continue;
     }
+    // The results' report button is wired by the race's report view when the race starts.
+    if (button->gameObject()->name == "ReportButton") {
+      EXPECT_TRUE(button->onClick.bindings.empty());
+      continue;
+    }
     ASSERT_EQ(button->onClick.bindings.size(), 1u);
     const UIBinding& b = button->onClick.bindings[0];
     EXPECT_EQ(b.target.get(), hud);

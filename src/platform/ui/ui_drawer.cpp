@@ -15,6 +15,7 @@
 #include "platform/ui/ui_dropdown.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_input_field.h"
+#include "platform/ui/ui_lines.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
@@ -56,6 +57,7 @@ struct Context {
   ImFont& font;
   const UIDrawer::TextureResolver& resolve;
   std::vector<Vector2> polygon;
+  std::vector<ImVec2> line;
 };
 
 void FillPolygon(Context& ctx, const Frame& f, const std::vector<Vector2>& pts, const Rect& uvRect,
@@ -125,6 +127,21 @@ void DrawImage(Context& ctx, const Frame& f, const UIImage& image, const Rect& r
   image.FillPolygon(r, ctx.polygon);
   unsigned tex = image.sprite && ctx.resolve ? ctx.resolve(*image.sprite) : 0;
   FillPolygon(ctx, f, ctx.polygon, r, TintFor(image), tex);
+}
+
+void DrawLines(Context& ctx, const Frame& f, const UILines& lines, const Rect& r) {
+  const size_t n = lines.points.size();
+  if (n < 2 || lines.color.a <= 0) return;
+  ctx.line.clear();
+  for (const Vector2& p : lines.points) ctx.line.push_back(f.ToScreen({r.x + p.x, r.y + p.y}));
+  const float thickness = std::max(1.0f, lines.width * f.scale);
+  if (lines.colors.size() < n) {
+    ctx.list.AddPolyline(ctx.line.data(), static_cast<int>(n), ToU32(lines.color), 0, thickness);
+    return;
+  }
+  for (size_t i = 0; i + 1 < n; ++i)
+    ctx.list.AddLine(ctx.line[i], ctx.line[i + 1], ToU32(Mul(lines.colors[i], lines.color)),
+                     thickness);
 }
 
 void DrawSliderParts(Context& ctx, const Frame& f, const UISlider& s, const Rect& r) {
@@ -205,6 +222,8 @@ void DrawTree(Context& ctx, SceneObject& o, float scale, float screenH,
     f.scaleXY = {t->localScale().x, t->localScale().y};
     if (UIImage* image = o.GetComponent<UIImage>(); image && image->enabled())
       DrawImage(ctx, f, *image, r);
+    if (UILines* lines = o.GetComponent<UILines>(); lines && lines->enabled())
+      DrawLines(ctx, f, *lines, r);
     if (UISlider* s = o.GetComponent<UISlider>(); s && s->enabled()) DrawSliderParts(ctx, f, *s, r);
     if (UIToggle* tg = o.GetComponent<UIToggle>(); tg && tg->enabled())
       DrawToggleParts(ctx, f, *tg, r);
@@ -230,7 +249,7 @@ void DrawTree(Context& ctx, SceneObject& o, float scale, float screenH,
 }  // namespace
 
 void UIDrawer::Draw(ImDrawList& list, ImFont& font, const TextureResolver& resolve) {
-  Context ctx{list, font, resolve, {}};
+  Context ctx{list, font, resolve, {}, {}};
   const float screenH = static_cast<float>(Screen::height);
   for (Canvas* canvas : Canvas::AllInDrawOrder()) {
     const UIDropdown* openList = nullptr;

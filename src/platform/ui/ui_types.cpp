@@ -6,6 +6,7 @@
 #include "platform/ui/ui_dropdown.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_input_field.h"
+#include "platform/ui/ui_lines.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
@@ -19,6 +20,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<UIGraphic>();
   TypeRegistry::Register<UIText>();
   TypeRegistry::Register<UIImage>();
+  TypeRegistry::Register<UILines>();
   TypeRegistry::Register<UISelectable>();
   TypeRegistry::Register<UIButton>();
   TypeRegistry::Register<UIToggle>();
