@@ -2,6 +2,8 @@
 // from the replay manager's recording and destroyed on closing.
 #include "report/race_report_view.h"
 
+#include <vector>
+
 #include "hud/race_ui.h"
 #include "platform/core/debug.h"
 #include "platform/core/scene.h"
@@ -19,15 +21,14 @@
 namespace apex {
 namespace {
 
-/// The object named `name` under `root` (depth first), or null.
-SceneObject* FindUnder(Transform* root, const std::string& name) {
-  if (!root) return nullptr;
+/// Every object named `name` under `root`, depth first.
+void FindUnder(Transform* root, const std::string& name, std::vector<SceneObject*>& out) {
+  if (!root) return;
   for (Transform* child : root->children()) {
     SceneObject* o = child->gameObject();
-    if (o && o->name == name) return o;
-    if (SceneObject* found = FindUnder(child, name)) return found;
+    if (o && o->name == name) out.push_back(o);
+    FindUnder(child, name, out);
   }
-  return nullptr;
 }
 
 UIRect* Place(SceneObject* o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
@@ -50,17 +51,19 @@ void RaceReportView::OnDestroy() {
 }
 
 void RaceReportView::Start() {
-  RaceUI* hud = RaceUI::instance;
-  SceneObject* button = hud ? FindUnder(hud->transform(), buttonName) : nullptr;
-  UIButton* b = button ? button->GetComponent<UIButton>() : nullptr;
-  if (!b) {
-    Debug::LogWarning("RaceReportView: no button '" + buttonName + "' on the HUD");
-    return;
-  }
+  // The results panel and the fail panel each have one.
+  std::vector<SceneObject*> found;
+  if (RaceUI* hud = RaceUI::instance) FindUnder(hud->transform(), buttonName, found);
   Ref<RaceReportView> self = this;
-  b->onClick.AddListener([self] {
-    if (RaceReportView* view = self.get()) view->Show();
-  });
+  int wired = 0;
+  for (SceneObject* o : found)
+    if (UIButton* b = o->GetComponent<UIButton>()) {
+      b->onClick.AddListener([self] {
+        if (RaceReportView* view = self.get()) view->Show();
+      });
+      ++wired;
+    }
+  if (wired == 0) Debug::LogWarning("RaceReportView: no button '" + buttonName + "' on the HUD");
 }
 
 void RaceReportView::Show() {

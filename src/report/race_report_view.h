@@ -1,5 +1,6 @@
-// The "Race report" view of the results: the button on the results panel opens a panel over
-// them drawing the report of the race just recorded with the UI's widgets; CLOSE returns.
+// The "Race report" view of the results: the button on the results (or the fail panel) opens
+// a panel over them drawing the report of the race just recorded with the UI's widgets; CLOSE
+// returns.
 #pragma once
 
 #include <string>
@@ -16,11 +17,12 @@ class RaceReportView : public Component {
   /// The last view created; null when the scene has none.
   static inline Ref<RaceReportView> instance;
 
-  /// The button on the HUD that opens the view (an object name under the HUD).
+  /// The buttons on the HUD that open the view (an object name under the HUD; the results and
+  /// the fail panel each have one).
   std::string buttonName = "ReportButton";
   /// Canvas units of the charts' area; the report keeps its picture's proportions in it.
-  float chartWidth = 1600;
-  float chartHeight = 900;
+  float chartWidth = 1760;
+  float chartHeight = 990;
 
   static void Reflect(TypeBuilder<RaceReportView>& t) {
     t.Field("buttonName", &RaceReportView::buttonName)

@@ -31,17 +31,18 @@ constexpr Color kPalette[] = {
 
 std::string Time(float seconds) { return seconds > 0 ? RaceManager::FormatTime(seconds) : "--:--:--"; }
 
-/// `text` cut to fit `width` at `size`, ending in "…" when cut.
+/// `text` cut to fit `width` at `size`, ending in "..." when cut (plain dots: every font the UI
+/// loads has them).
 std::string Fit(ReportCanvas& c, const std::string& text, float size, float width, bool bold) {
   if (c.TextWidth(text, size, bold) <= width) return text;
   std::string cut = text;
-  while (!cut.empty() && c.TextWidth(cut + "…", size, bold) > width) {
+  while (!cut.empty() && c.TextWidth(cut + "...", size, bold) > width) {
     // Remove a whole UTF-8 character.
     do cut.pop_back();
     while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
     if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
   }
-  return cut + "…";
+  return cut + "...";
 }
 
 /// A panel's background and heading; returns the area below the heading.
@@ -275,7 +276,7 @@ void LapTable(const RaceReport& r, ReportCanvas& c, const Box& box, float s) {
   float y = area.y;
   auto cell = [&](float x, float w, const std::string& text, const Color& color, bool bold, Align a) {
     float tx = a == Align::Left ? x + 4 * s : (a == Align::Right ? x + w - 6 * s : x + w * 0.5f);
-    c.Text(Fit(c, text, font, w - 8 * s, bold), tx, y + (rowH - font) * 0.5f, font, a, color, bold);
+    c.Text(Fit(c, text, font, w - 4 * s, bold), tx, y + (rowH - font) * 0.5f, font, a, color, bold);
   };
   // Header.
   {

@@ -14,7 +14,7 @@ namespace {
 
 /// DejaVu Sans's glyphs average a little over half their line height in width; bold ones more.
 constexpr float kMeanAdvance = 0.56f;
-constexpr float kMeanBoldAdvance = 0.62f;
+constexpr float kMeanBoldAdvance = 0.6f;
 
 }  // namespace
 

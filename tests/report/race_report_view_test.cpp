@@ -53,10 +53,15 @@ TEST_F(RaceReportViewTest, TheResultsButtonOpensTheChartsAndCloseShutsThem) {
   ASSERT_NE(view, nullptr);
   // The results panel shows once the race is complete; its button is wired from the start.
   SceneObject* found = nullptr;
+  int reportButtons = 0;
   for (UIButton* b : Object::FindObjectsOfType<UIButton>(true))
-    if (b->gameObject()->name == "ReportButton") found = b->gameObject();
+    if (b->gameObject()->name == "ReportButton") {
+      found = b->gameObject();
+      ++reportButtons;
+      EXPECT_EQ(b->onClick.listenerCount(), 1);
+    }
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->GetComponent<UIButton>()->onClick.listenerCount(), 1);
+  EXPECT_EQ(reportButtons, 2);  // on the results and on the fail panel
   found->GetComponent<UIButton>()->onClick.Invoke();
   ASSERT_TRUE(view->shown());
   std::vector<UILines*> lines;
