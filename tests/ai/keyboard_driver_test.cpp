@@ -1,4 +1,4 @@
-// The scripted keyboard player on every bundled track and vehicle: it rides a lap through the
+// The scripted keyboard player on every bundled track and vehicle: it rides a race through the
 // player's own controls with on/off keys, and it presses only keys, at most eight times a second.
 #include <gtest/gtest.h>
 
@@ -31,16 +31,16 @@ class KeyboardDriverTest : public testing::RuntimeTest,
   }
 };
 
-// One lap alone on the track (the benchmark runs the full three-lap races in a field): the lap
+// A three-lap race alone on the track (the benchmark runs the same races in a field): the race
 // is finished, with at most one respawn, by key presses alone and no more than eight decisions a
 // second.
-TEST_P(KeyboardDriverTest, FinishesALapWithTheKeysAlone) {
+TEST_P(KeyboardDriverTest, FinishesThreeLapsWithTheKeysAlone) {
   auto [track, vehicle] = GetParam();
   Runtime::Get().Reset();
   HeadlessRaceOptions o;
   o.track = track;
   o.vehicle = vehicle;
-  o.laps = 1;
+  o.laps = 3;
   o.opponents = 0;
   o.print = false;
   o.playerDriver = HeadlessRaceOptions::PlayerDriver::Keyboard;
@@ -60,7 +60,7 @@ TEST_P(KeyboardDriverTest, FinishesALapWithTheKeysAlone) {
   ASSERT_EQ(report.racers.size(), 1u);
   const HeadlessRacerReport& player = report.racers[0];
   EXPECT_TRUE(player.finished);
-  EXPECT_EQ(player.laps, 1);
+  EXPECT_EQ(player.laps, 3);
   EXPECT_LE(player.respawns, 1);
   EXPECT_GT(keyChanges, 10);
   EXPECT_GE(closestChanges, 0.125f - 0.002f);
