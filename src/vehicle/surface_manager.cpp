@@ -13,7 +13,8 @@ void SurfaceManager::TerrainSurface::Reflect(RecordBuilder<TerrainSurface>& r) {
       .Field("skidParticle", &TerrainSurface::skidParticle)
       .Field("skidSound", &TerrainSurface::skidSound)
       .Field("allowSkidmark", &TerrainSurface::allowSkidmark)
-      .Field("isPenaltySurface", &TerrainSurface::isPenaltySurface);
+      .Field("isPenaltySurface", &TerrainSurface::isPenaltySurface)
+      .Field("grip", &TerrainSurface::grip);
 }
 
 void SurfaceManager::PhysicMaterialSurface::Reflect(RecordBuilder<PhysicMaterialSurface>& r) {
@@ -23,7 +24,8 @@ void SurfaceManager::PhysicMaterialSurface::Reflect(RecordBuilder<PhysicMaterial
       .Field("skidParticle", &PhysicMaterialSurface::skidParticle)
       .Field("skidSound", &PhysicMaterialSurface::skidSound)
       .Field("allowSkidmark", &PhysicMaterialSurface::allowSkidmark)
-      .Field("isPenaltySurface", &PhysicMaterialSurface::isPenaltySurface);
+      .Field("isPenaltySurface", &PhysicMaterialSurface::isPenaltySurface)
+      .Field("grip", &PhysicMaterialSurface::grip);
 }
 
 void SurfaceManager::Reflect(TypeBuilder<SurfaceManager>& t) {

@@ -28,6 +28,8 @@ class SurfaceManager : public Component {
     std::shared_ptr<AudioClip> skidSound;  ///< skid loop, optional
     bool allowSkidmark = false;
     bool isPenaltySurface = false;
+    /// Tyre grip on this surface as a share of the tyres' own (1 = a good road).
+    float grip = 1;
     static void Reflect(RecordBuilder<TerrainSurface>& r);
   };
 
@@ -40,6 +42,7 @@ class SurfaceManager : public Component {
     std::shared_ptr<AudioClip> skidSound;
     bool allowSkidmark = false;
     bool isPenaltySurface = false;
+    float grip = 1;  ///< as for terrain surfaces
     static void Reflect(RecordBuilder<PhysicMaterialSurface>& r);
   };
 

@@ -43,7 +43,10 @@ ParticleSystem* FindParticleCopy(Transform* wheel, std::string_view templateName
 }
 }  // namespace
 
-void Wheels::Reflect(TypeBuilder<Wheels>& t) { t.Order(ExecutionOrder::kWheel); }
+void Wheels::Reflect(TypeBuilder<Wheels>& t) {
+  t.Field("offRoadGrip", &Wheels::offRoadGrip);
+  t.Order(ExecutionOrder::kWheel);
+}
 
 void Wheels::SetupWheelCollider(float mass, float spring, float damper) {
   if (!_wheelCollider) _wheelCollider = GetComponent<PhysicsWheel>();
@@ -140,6 +143,10 @@ void Wheels::ApplySurface(const Entry& entry) {
   }
   _useSkidmarks = entry.allowSkidmark;
   wheelOnPenaltySurface = entry.isPenaltySurface;
+  if (PhysicsWheel* wheel = _wheelCollider.get()) {
+    bool offRoad = entry.surfaceType == SurfaceManager::SurfaceType::OffRoad;
+    wheel->grip = entry.grip * (offRoad ? offRoadGrip : 1);
+  }
 }
 
 void Wheels::Update() {

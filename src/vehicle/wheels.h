@@ -29,6 +29,9 @@ class Wheels : public Component {
   bool shouldEmit = false;
   /// The last matched surface is a penalty surface.
   bool wheelOnPenaltySurface = false;
+  /// How much better (above 1) or worse this tyre grips on off-road surfaces than a road tyre;
+  /// multiplies the surface's own grip there.
+  float offRoadGrip = 1;
 
   static void Reflect(TypeBuilder<Wheels>& t);
 

@@ -248,5 +248,46 @@ TEST_F(RaceQualityTest, OpponentsGiveTheFieldAskedForOnEveryTrack) {
   }
 }
 
+// Balance on each bundled track: the opponent driver rides each vehicle alone through one seeded
+// three-lap race; the mean laps lie within 10% of each other, and no dearer vehicle (the menu's
+// order, cheapest first) is slower than a cheaper one beyond half a percent.
+class VehicleBalanceTest : public RaceQualityTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrder) {
+  const char* vehicles[] = {"DirtBike", "Hatch", "Coupe", "RoadBike"};
+  std::vector<double> laps;
+  std::string table;
+  for (const char* vehicle : vehicles) {
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = GetParam();
+    o.vehicle = vehicle;
+    o.laps = 3;
+    o.opponents = 0;
+    o.seed = 1;
+    o.print = false;
+    HeadlessRaceReport report = HeadlessRace::Race(o);
+    ASSERT_EQ(report.exitCode, HeadlessRace::kExitOk) << vehicle;
+    ASSERT_EQ(report.racers.size(), 1u);
+    const HeadlessRacerReport& r = report.racers[0];
+    ASSERT_TRUE(r.finished) << vehicle;
+    ASSERT_EQ(r.lapTimes.size(), 3u) << vehicle;
+    double sum = 0;
+    for (float lap : r.lapTimes) sum += lap;
+    laps.push_back(sum / 3);
+    table += std::string(vehicle) + " " + std::to_string(laps.back()) + " s\n";
+  }
+  double fastest = *std::min_element(laps.begin(), laps.end());
+  double slowest = *std::max_element(laps.begin(), laps.end());
+  EXPECT_LE(slowest, 1.10 * fastest) << table;
+  for (size_t v = 1; v < laps.size(); ++v)
+    EXPECT_LE(laps[v], 1.005 * laps[v - 1]) << vehicles[v] << " is dearer than "
+                                            << vehicles[v - 1] << "\n" << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTrack, VehicleBalanceTest,
+                         ::testing::Values("Coastline", "Ridge", "Dustbowl"),
+                         [](const auto& param) { return std::string(param.param); });
+
 }  // namespace
 }  // namespace apex

@@ -61,7 +61,8 @@ void PhysicsWheel::Reflect(TypeBuilder<PhysicsWheel>& t) {
       .Field("sidewaysFriction", &PhysicsWheel::sidewaysFriction)
       .Field("motorTorque", &PhysicsWheel::motorTorque)
       .Field("brakeTorque", &PhysicsWheel::brakeTorque)
-      .Field("steerAngle", &PhysicsWheel::steerAngle);
+      .Field("steerAngle", &PhysicsWheel::steerAngle)
+      .Field("grip", &PhysicsWheel::grip);
   t.Order(ExecutionOrder::kWheel);
 }
 
@@ -298,7 +299,7 @@ bool PhysicsWheel::SettingsUsable() const {
          Finite(center.y) && Finite(center.z) && Finite(suspensionSpring.spring) &&
          Finite(suspensionSpring.damper) && Finite(suspensionSpring.targetPosition) &&
          curveFinite(forwardFriction) && curveFinite(sidewaysFriction) && Finite(motorTorque) &&
-         Finite(brakeTorque) && Finite(steerAngle);
+         Finite(brakeTorque) && Finite(steerAngle) && Finite(grip);
 }
 
 void PhysicsWheel::ClearContact() {
@@ -403,6 +404,8 @@ void PhysicsWheel::Step(float dt) {
   bool torqueApplied = motorTorque != 0 || brake > 0;
   float planarSpeed = std::sqrt(vx * vx + vy * vy);
 
+  // The tyre forces scale with the ground's grip; the suspension's push does not.
+  const float tyreLoad = load * std::max(grip, 0.0f);
   Vector3 forcePoint = mount - up * (restExtension + r) + up * forceAppPointDistance;
   float jx = 0, jy = 0;  // tyre impulses along fwd and side, N*s
   if (planarSpeed < kHoldSpeed && HoldsBody(body->velocity().magnitude())) {
@@ -416,10 +419,11 @@ void PhysicsWheel::Step(float dt) {
       if (PhysicsWheel* w = ref.get(); w && (idle || w->brakeTorque > 0))
         heldMass += w->_sprungMass;
     float share = heldMass > 0 ? _sprungMass / heldMass : 0;
-    float limitX = std::fabs(forwardFriction.extremumValue * forwardFriction.stiffness) * load * dt;
+    float limitX =
+        std::fabs(forwardFriction.extremumValue * forwardFriction.stiffness) * tyreLoad * dt;
     if (!idle) limitX = std::min(limitX, brake / r * dt);
     float limitY =
-        std::fabs(sidewaysFriction.extremumValue * sidewaysFriction.stiffness) * load * dt;
+        std::fabs(sidewaysFriction.extremumValue * sidewaysFriction.stiffness) * tyreLoad * dt;
     float carried = share * body->mass * dt;
     float inverseX = InverseMassAt(*body, forcePoint, fwd);
     float inverseY = InverseMassAt(*body, forcePoint, side);
@@ -441,8 +445,8 @@ void PhysicsWheel::Step(float dt) {
       float surface = spin.omega * r;
       float s = ForwardSlip(surface, vx, torqueApplied);
       float a = SidewaysSlip(vx, vy);
-      float fx = load * forwardFriction.Evaluate(s);
-      float fy = -load * sidewaysFriction.Evaluate(a);
+      float fx = tyreLoad * forwardFriction.Evaluate(s);
+      float fy = -tyreLoad * sidewaysFriction.Evaluate(a);
       fx = LimitSlipForce(fx, surface - vx, spin.locked ? 1 / m : inverseForward, h);
       fy = LimitSlipForce(fy, vy, 1 / m, h);
       if (spin.locked) {

@@ -39,6 +39,9 @@ class PhysicsWheel : public Component {
   float motorTorque = 0;  ///< N*m, positive drives forwards
   float brakeTorque = 0;  ///< N*m, >= 0 (negative values count as 0)
   float steerAngle = 0;   ///< degrees about the local up axis, positive turns right
+  /// Share of the friction curves' force the ground gives, >= 0: 1 on a good road, less on
+  /// loose or slippery ground. Whoever knows the surface under the wheel sets it.
+  float grip = 1;
 
   static void Reflect(TypeBuilder<PhysicsWheel>& t);
 

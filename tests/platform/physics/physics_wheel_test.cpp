@@ -348,6 +348,33 @@ TEST_F(WheelScenario, MotorDrivesStraightAndBrakeStops) {
   EXPECT_NEAR(v.body->position().x, 0, 0.02f);
 }
 
+// Locked wheels slide to a stop over a distance that grows as the ground's grip falls: half the
+// grip, about twice the distance; no grip at all, no braking.
+TEST_F(WheelScenario, LessGripSlidesFurtherUnderALockedBrake) {
+  float distance[3] = {};
+  const float grips[3] = {1, 0.5f, 0};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(grips[k]);
+    Runtime::Get().Reset();
+    Physics::ResetSettings();
+    Time::fixedDeltaTime = kDt;
+    Vehicle v = MakeVehicle({});
+    Steps(50);
+    v.body->SetVelocity({0, 0, 15});
+    SetAll(v, &PhysicsWheel::brakeTorque, 3000);
+    SetAll(v, &PhysicsWheel::grip, grips[k]);
+    float start = v.body->position().z;
+    Steps(k < 2 ? 400 : 50);
+    distance[k] = v.body->position().z - start;
+    if (k < 2) {
+      EXPECT_LT(Speed(v), 0.05f);
+    } else {
+      EXPECT_GT(v.body->velocity().z, 14.5f);
+    }
+  }
+  EXPECT_NEAR(distance[1] / distance[0], 2, 0.3f) << distance[0] << " m, " << distance[1] << " m";
+}
+
 TEST_F(WheelScenario, ModerateBrakeSlowsWithoutLocking) {
   Vehicle v = MakeVehicle({});
   Steps(50);
