@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -47,8 +48,10 @@ TEST(Screenshot, ARaceFrameIsWrittenAndNotUniform) {
 // each reaches the save file's race preferences before the track loads, as a headless race
 // writes them.
 TEST(Screenshot, EveryRaceOptionReachesTheStore) {
-  std::string save = std::string(APEX_ARTIFACT_DIR) + "/options_save.db";
-  std::string file = std::string(APEX_ARTIFACT_DIR) + "/options_screenshot.png";
+  // Files of this process's own: the GL and GLES runs of this test may run side by side.
+  std::string run = std::to_string(getpid());
+  std::string save = std::string(APEX_ARTIFACT_DIR) + "/options_save_" + run + ".db";
+  std::string file = std::string(APEX_ARTIFACT_DIR) + "/options_screenshot_" + run + ".png";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + APEX_BINARY +
                         " --screenshot " + file + " --save " + save +
@@ -71,6 +74,8 @@ TEST(Screenshot, EveryRaceOptionReachesTheStore) {
                         " --vehicle Tank > /dev/null 2>&1").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
+  store.reset();
+  for (const std::string& f : {save, save + "-wal", save + "-shm", file}) std::remove(f.c_str());
 }
 
 }  // namespace

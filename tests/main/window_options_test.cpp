@@ -56,7 +56,9 @@ int RunWindowUntil(const std::string& args, const std::string& until, std::strin
 }
 
 TEST(WindowOptions, EveryRaceOptionReachesTheStoreAndTheRace) {
-  std::string save = std::string(APEX_ARTIFACT_DIR) + "/window_options_save.db";
+  // A save file of this process's own: the GL and GLES runs of this test may run side by side.
+  std::string save = std::string(APEX_ARTIFACT_DIR) + "/window_options_save_" +
+                     std::to_string(getpid()) + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   std::string log;
   int status = RunWindowUntil("--save " + save +
@@ -79,6 +81,8 @@ TEST(WindowOptions, EveryRaceOptionReachesTheStoreAndTheRace) {
   EXPECT_EQ(store->GetInt("Opponents"), 5);
   EXPECT_EQ(store->GetString("AiDifficulty"), "Hard");
   EXPECT_EQ(store->GetString("PlayerName"), "Ann");
+  store.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
 }
 
 TEST(WindowOptions, ABadRaceOptionIsRefusedBeforeTheWindowOpens) {
