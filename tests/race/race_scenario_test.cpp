@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ads/my_ads_manager.h"
+#include "platform/ads/ad_service.h"
+#include "platform/ads/local_ad_screen.h"
+#include "platform/ads/local_ad_service.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/car_physics/car_physics_settings.h"
 #include "race/race_manager.h"
@@ -102,6 +107,36 @@ TEST_F(RaceScenarioTest, AFourRacerCircuitRaceEndsInCrossingOrder) {
   EXPECT_EQ(hud->finishImages, 1);
   EXPECT_EQ(finishers[0]->gameObject()->name, "Opponent1") << "the fastest racer wins";
   EXPECT_EQ(player->rank, 2);
+}
+
+TEST_F(RaceScenarioTest, AnAdvertComesOnlyWhenThePlayersRaceEnds) {
+  // Adverts ready from the first frames on: none may cover the race while the player rides,
+  // not even when a faster opponent finishes first.
+  LocalAdSettings settings;
+  settings.loadSeconds = 0.1f;
+  AdService::Set(std::make_unique<LocalAdService>(settings));
+  AddService<MyAdsManager>("Ads");
+  RaceScene& s = Setup(RaceType::Circuit, 18, {20});
+  s.race->totalLaps = 2;
+  StartRace();
+  Statistics* player = RaceScene::Player();
+  Statistics* opponent = nullptr;
+  for (Statistics* racer : RaceScene::Racers())
+    if (racer != player) opponent = racer;
+  ASSERT_NE(opponent, nullptr);
+  bool opponentFinishedFirst = false;
+  ASSERT_TRUE(RunRace(
+      [&] {
+        if (player->finishedRace) return true;
+        opponentFinishedFirst = opponentFinishedFirst || opponent->finishedRace;
+        EXPECT_EQ(SceneObject::Find(LocalAdScreen::kRootName), nullptr) << Time::time;
+        return false;
+      },
+      120));
+  EXPECT_TRUE(opponentFinishedFirst);
+  EXPECT_NE(SceneObject::Find(LocalAdScreen::kRootName), nullptr) << "the card at the finish";
+  EXPECT_EQ(player->rank, 2);
+  AdService::Set(nullptr);
 }
 
 TEST_F(RaceScenarioTest, LapKnockoutDropsTheLastRacerEveryLap) {
