@@ -9,10 +9,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "ads/my_ads_manager.h"
 #include "ai/progress_tracker.h"
+#include "platform/ads/ad_service.h"
+#include "platform/ads/local_ad_screen.h"
+#include "platform/ads/local_ad_service.h"
+#include "platform/ui/ui_button.h"
 #include "data/player_data.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
@@ -446,6 +451,10 @@ class CountdownTest : public RaceManagerTest {
  protected:
   void SetUp() override {
     RaceManagerTest::SetUp();
+    Build();
+  }
+  /// The HUD, cameras, sound and a two-racer scene, not begun.
+  void Build() {
     hud = AddService<FakeRaceUI>("HUD");
     camera = AddService<testing::FakeCameraManager>("Cameras");
     sound = AddService<testing::CountingSoundManager>("Sound");
@@ -502,6 +511,46 @@ TEST_F(CountdownTest, FromZeroGoesOneSecondAfterTheDelayWithoutNumbers) {
   ASSERT_EQ(hud->countdownTexts.size(), 2u);
   EXPECT_EQ(hud->countdownTexts[0].text, "GO!");
   EXPECT_NEAR(hud->countdownTexts[0].time, 4, 0.1f);
+}
+
+TEST_F(CountdownTest, ARestartsVideoHoldsTheCountdownAndTheMusicUntilItCloses) {
+  // The restart asked for a video before the scene reloaded; it covers the new grid.
+  for (bool failToShow : {false, true}) {
+    SCOPED_TRACE(failToShow);
+    if (failToShow) {
+      Runtime::Get().Reset();
+      scene.reset();
+      Build();
+    }
+    sound->musicStart = SoundManager::MusicStart::BeforeCountdown;
+    LocalAdSettings settings;
+    settings.loadSeconds = 0.1f;
+    settings.failToShow = failToShow;
+    AdService::Set(std::make_unique<LocalAdService>(settings));
+    MyAdsManager* ads = AddService<MyAdsManager>("Ads");
+    RunSeconds(0.2f);
+    ads->ShowReward(RewardState::Restart);
+    float begun = Time::time;
+    scene->Begin();
+    if (!failToShow) {
+      RunSeconds(6);
+      EXPECT_EQ(TimeOf("3"), -1) << "no countdown behind the video";
+      EXPECT_EQ(sound->musicStarts(), 0);
+      UIButton* skip = UIButton::Find(LocalAdScreen::kCloseName);
+      ASSERT_NE(skip, nullptr);
+      skip->Click();
+      StepFrames(2);
+      begun = Time::time;
+    } else {
+      StepFrames(2);
+    }
+    EXPECT_EQ(sound->musicStarts(), 1);
+    RunSeconds(8);
+    EXPECT_NEAR(TimeOf("3"), begun + 4, 0.15f) << "a video that cannot show holds nothing";
+    EXPECT_NEAR(TimeOf("GO!"), begun + 7, 0.15f);
+    EXPECT_TRUE(scene->race->raceStarted);
+  }
+  AdService::Set(nullptr);
 }
 
 TEST_F(CountdownTest, PausingFreezesTheCountdown) {
