@@ -6,6 +6,42 @@
 
 namespace apex {
 
+namespace {
+
+/// Frame sizes are rounded up to whole grains; frames above the largest class use the heap.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* freeFrames[kFrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  std::size_t c = FrameClass(size);
+  if (c == 0 || c > kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = freeFrames[c - 1]) {
+    freeFrames[c - 1] = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  std::size_t c = FrameClass(size);
+  if (c == 0 || c > kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = freeFrames[c - 1];
+  freeFrames[c - 1] = f;
+}
+
 void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
   auto& p = h.promise();
   p.wait = RoutineWait::ScaledSeconds;

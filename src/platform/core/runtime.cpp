@@ -412,19 +412,20 @@ void Runtime::QueueDestroy(Object* target, float delaySeconds) {
 
 void Runtime::ProcessDestroys() {
   // Destroys requested by OnDestroy callbacks are carried out in the same frame.
+  // The lists are members, so destroys waiting for their time cost no allocation per frame.
   for (int pass = 0; pass < 8 && !_destroys.empty(); ++pass) {
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
+    _destroysDue.clear();
+    _destroysLater.clear();
     for (const PendingDestroy& d : _destroys) {
       if (d.due <= _time + kStepSlack) {
-        due.push_back(d);
+        _destroysDue.push_back(d);
       } else {
-        later.push_back(d);
+        _destroysLater.push_back(d);
       }
     }
-    _destroys.swap(later);
-    if (due.empty()) break;
-    for (const PendingDestroy& d : due)
+    _destroys.swap(_destroysLater);
+    if (_destroysDue.empty()) break;
+    for (const PendingDestroy& d : _destroysDue)
       if (Object* o = Object::Resolve(d.target)) DestroyNow(o);
   }
 }

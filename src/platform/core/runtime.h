@@ -138,6 +138,7 @@ class Runtime {
   uint64_t _currentRoutine = 0;
   std::vector<InvokeEntry> _invokes;
   std::vector<PendingDestroy> _destroys;
+  std::vector<PendingDestroy> _destroysDue, _destroysLater;  ///< reused by ProcessDestroys
   std::vector<PendingLoad> _loads;
 
   double _time = 0, _fixedTime = 0, _unscaledTime = 0, _realtime = 0;
