@@ -1,9 +1,15 @@
-// Headless races in-process: real-time factor by field size, peak memory and heap allocations
-// per frame while racing, and the race quality sweep over every bundled track.
+// Headless races in-process: real-time factor by field size on every bundled track, heap
+// allocations per tick and per frame, rays and where the time goes, each beside its goal; the
+// program's own peak memory; and the race quality sweep over every bundled track.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +21,7 @@
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
 #include "platform/core/debug.h"
+#include "platform/core/frame_profile.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "support/alloc_counter.h"
@@ -52,40 +59,69 @@ double PeakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-/// A 3-lap race of `racers` on Coastline, ended by the player's finish as the program ends it.
-/// Time is the wall clock of the race frames (the scene load is not counted).
-void BM_RaceRealTimeFactor(benchmark::State& state) {
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// The goals of a headless race, per field size.
+double RealTimeGoal(int racers) {
+  switch (racers) {
+    case 4: return 1000;
+    case 10: return 400;
+    case 20: return 200;
+    default: return 40;
+  }
+}
+
+/// A 3-lap race of `racers` on `track`, ended by the player's finish as the program ends it.
+/// Time is the wall clock of the race frames (the scene load is not counted). Beside each figure
+/// its goal ("_goal"): the real-time factor, heap allocations per physics tick and per frame in
+/// the steady part of the race (from 10 s after the start to the first finish), the rays each
+/// racer casts per tick and the cost of one, and each part's share of the race frames' time
+/// (nested parts left out of the outer ones; the timing itself adds about 40 ns per ray).
+void BM_RaceRealTimeFactor(benchmark::State& state, std::string track) {
   const int racers = static_cast<int>(state.range(0));
   double simulated = 0, wall = 0;
-  double steadyAllocs = 0, steadyFrames = 0, raceAllocs = 0, raceFrames = 0;
+  double steadyAllocs = 0, steadyFrames = 0, steadyTicks = 0;
+  double rays = 0, ticks = 0, rayNanos = 0, cpu = 0;
+  double nanos[FrameProfile::kCount] = {};
   for (auto _ : state) {
     SetUpContent();
     HeadlessRaceOptions o;
-    o.track = "Coastline";
+    o.track = track;
     o.vehicle = "Coupe";
     o.difficulty = "Hard";
     o.laps = 3;
     o.opponents = racers - 1;
-    o.extraGridSlots = std::max(0, racers - 8);
     o.print = false;
-    uint64_t raceStart = 0, steadyStart = 0, steadyEnd = 0;
+    uint64_t steadyStart = 0, steadyEnd = 0, steadyStepsStart = 0, steadyStepsEnd = 0;
     int frames = 0, steadyFrom = -1, steadyTo = -1;
+    double cpuStart = 0;
     o.onFrame = [&](const HeadlessRaceFrame& f) {
       uint64_t now = bench::AllocationCount();
-      if (frames == 0) raceStart = now;
+      if (frames == 0) {
+        FrameProfile::Start();
+        cpuStart = CpuSeconds();
+      }
       ++frames;
       // Steady state: from 10 s after the start until the first racer is done (finishing pays
       // rewards and writes results, which may allocate).
       if (steadyFrom < 0 && f.raceSeconds >= kSteadyAfterSeconds && f.racersDone == 0) {
         steadyFrom = frames;
         steadyStart = now;
+        steadyStepsStart = FrameProfile::physicsSteps();
       }
       if (steadyFrom >= 0 && steadyTo < 0 && (f.racersDone > 0)) {
         steadyTo = frames;
         steadyEnd = now;
+        steadyStepsEnd = FrameProfile::physicsSteps();
       }
     };
     HeadlessRaceReport report = HeadlessRace::Race(o);
+    cpu += CpuSeconds() - cpuStart;
+    FrameProfile::Stop();
     uint64_t end = bench::AllocationCount();
     if (report.exitCode != HeadlessRace::kExitOk ||
         static_cast<int>(report.racers.size()) != racers) {
@@ -96,30 +132,81 @@ void BM_RaceRealTimeFactor(benchmark::State& state) {
     if (steadyTo < 0) {
       steadyTo = frames;
       steadyEnd = end;
+      steadyStepsEnd = FrameProfile::physicsSteps();
     }
     simulated += report.raceSeconds;
     wall += report.raceWallSeconds;
     state.SetIterationTime(report.raceWallSeconds);
-    raceAllocs += static_cast<double>(end - raceStart);
-    raceFrames += frames;
     if (steadyFrom >= 0) {
       steadyAllocs += static_cast<double>(steadyEnd - steadyStart);
       steadyFrames += steadyTo - steadyFrom;
+      steadyTicks += static_cast<double>(steadyStepsEnd - steadyStepsStart);
     }
+    rays += static_cast<double>(FrameProfile::rays());
+    ticks += static_cast<double>(FrameProfile::physicsSteps());
+    for (int s = 0; s < FrameProfile::kCount; ++s)
+      nanos[s] += static_cast<double>(FrameProfile::nanoseconds(FrameProfile::Section(s)));
+    rayNanos += static_cast<double>(FrameProfile::nanoseconds(FrameProfile::kRays));
     TearDownContent();
   }
+  double total = 0;
+  for (double n : nanos) total += n;
   state.counters["racers"] = racers;
   state.counters["rtf"] = wall > 0 ? simulated / wall : 0;
+  state.counters["rtf_goal"] = RealTimeGoal(racers);
+  // By the CPU time of the process: what one core gives when the machine is shared.
+  state.counters["rtf_cpu"] = cpu > 0 ? simulated / cpu : 0;
   state.counters["race_s"] = simulated / static_cast<double>(state.iterations());
-  state.counters["peak_rss_mb"] = PeakMegabytes();
-  state.counters["allocs_per_frame"] = raceFrames > 0 ? raceAllocs / raceFrames : 0;
-  state.counters["steady_allocs_per_frame"] = steadyFrames > 0 ? steadyAllocs / steadyFrames : 0;
+  state.counters["bench_peak_rss_mb"] = PeakMegabytes();  // this process's, all runs so far
+  state.counters["allocs_per_tick"] = steadyTicks > 0 ? steadyAllocs / steadyTicks : 0;
+  state.counters["allocs_per_frame"] = steadyFrames > 0 ? steadyAllocs / steadyFrames : 0;
+  state.counters["allocs_goal"] = 0;
+  state.counters["rays_per_racer_tick"] = ticks > 0 ? rays / ticks / racers : 0;
+  state.counters["ns_per_ray"] = rays > 0 ? rayNanos / rays : 0;
+  for (int s = 0; s < FrameProfile::kCount; ++s)
+    state.counters[std::string("pct_") + FrameProfile::Name(FrameProfile::Section(s))] =
+        total > 0 ? 100 * nanos[s] / total : 0;
 }
-// Smallest field first: the peak memory reading of each run is the process's peak so far.
-BENCHMARK(BM_RaceRealTimeFactor)
+
+/// Peak memory of the program itself running a 3-lap headless race of `racers` on the first
+/// track, measured by the system for the child process, beside its goal.
+void BM_ProgramPeakMemory(benchmark::State& state) {
+  const int racers = static_cast<int>(state.range(0));
+  double peak = 0, wall = 0;
+  for (auto _ : state) {
+    std::string opponents = std::to_string(racers - 1);
+    auto started = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      setenv("APEX_SAVE_PATH", "", 1);
+      execl(APEX_BENCH_BINARY, APEX_BENCH_BINARY, "--headless", "--track", "Coastline",
+            "--vehicle", "Coupe", "--difficulty", "Hard", "--laps", "3", "--opponents",
+            opponents.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program's race did not end well");
+      return;
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(seconds);
+    peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    wall = seconds;
+  }
+  state.counters["racers"] = racers;
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["peak_goal_mb"] = racers <= 4 ? 20 : 40;
+  state.counters["wall_s"] = wall;
+}
+BENCHMARK(BM_ProgramPeakMemory)
     ->Arg(4)
-    ->Arg(10)
-    ->Arg(20)
     ->Arg(100)
     ->Iterations(1)
     ->UseManualTime()
@@ -295,6 +382,16 @@ void BM_Balance(benchmark::State& state, std::string track) {
 }
 
 void RegisterQualitySweep() {
+  // Smallest field first, each on every track.
+  for (int racers : {4, 10, 20, 100})
+    for (const char* track : kTracks) {
+      std::string name = std::string("BM_RaceRealTimeFactor/") + track;
+      benchmark::RegisterBenchmark(name.c_str(), BM_RaceRealTimeFactor, track)
+          ->Arg(racers)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond);
+    }
   for (const char* track : {"Coastline", "Ridge", "Dustbowl"})
     for (const char* vehicle : {"RoadBike", "DirtBike", "Coupe", "Hatch"}) {
       std::string name = std::string("BM_RaceQuality/") + track + "/" + vehicle;

@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libzstd-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libgles-dev
   vorbis-tools  # oggenc, for the music tools/gen_audio.py makes
+  time  # /usr/bin/time, for the peak memory tools/race_speed.sh prints
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 

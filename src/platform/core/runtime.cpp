@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/debug.h"
+#include "platform/core/frame_profile.h"
 #include "platform/core/time.h"
 
 namespace apex {
@@ -162,7 +163,10 @@ void Runtime::ForEachBehaviour(Fn&& fn) {
 }
 
 void Runtime::Frame(float realDeltaSeconds) {
-  for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->BeginFrame();
+  {
+    FrameProfile::Scope timed(FrameProfile::kFrameEnd);
+    for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->BeginFrame();
+  }
 
   // 1. Time.
   double real = std::max(0.0f, realDeltaSeconds);
@@ -186,7 +190,12 @@ void Runtime::Frame(float realDeltaSeconds) {
       Time::deltaTime = Time::fixedDeltaTime;
       Time::time = static_cast<float>(_fixedTime);
       Time::fixedTime = static_cast<float>(_fixedTime);
-      ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+      FrameProfile::CountPhysicsStep();
+      {
+        FrameProfile::Scope timed(FrameProfile::kFixedScripts);
+        ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+      }
+      FrameProfile::Scope timed(FrameProfile::kPhysicsStep);
       for (Scene* scene : {_active.get(), _persistent.get()})
         for (size_t i = 0; i < scene->_systems.size(); ++i)
           scene->_systems[i].second->FixedStep(Time::fixedDeltaTime);
@@ -204,19 +213,29 @@ void Runtime::Frame(float realDeltaSeconds) {
   RunStarts();
 
   // 4. Update, then routines and repeating calls.
-  ForEachBehaviour([](Component& c) { c.Update(); });
+  {
+    FrameProfile::Scope timed(FrameProfile::kUpdate);
+    ForEachBehaviour([](Component& c) { c.Update(); });
+  }
   ResumeRoutines(false);
   RunInvokes();
 
   // 5. LateUpdate.
-  ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+  {
+    FrameProfile::Scope timed(FrameProfile::kLateUpdate);
+    ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+  }
 
   // 6. Destroys and scene loads.
-  ProcessDestroys();
-  ProcessLoads();
-  CompactBehaviours();
+  {
+    FrameProfile::Scope timed(FrameProfile::kSceneChanges);
+    ProcessDestroys();
+    ProcessLoads();
+    CompactBehaviours();
+  }
 
   // 7. Drawing and sound.
+  FrameProfile::Scope timed(FrameProfile::kFrameEnd);
   for (size_t i = 0; i < _listeners.size(); ++i) _listeners[i]->EndFrame();
 }
 

@@ -3,6 +3,7 @@
 // convex colliders are tested exactly here, terrains and moved static meshes by Bullet.
 #include <cmath>
 
+#include "platform/core/frame_profile.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
@@ -205,6 +206,8 @@ void PhysicsWorld::Impl::BuildBodyRays() {
 
 bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                  uint32_t layerMask, const Rigidbody* ignore, RaycastHit& hit) {
+  FrameProfile::CountRay();
+  FrameProfile::Scope timed(FrameProfile::kRays);
   hit = RaycastHit{};
   Flush();
   float length = direction.magnitude();
