@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/time.h"
 #include "platform/render/graphics.h"
 
@@ -58,6 +59,7 @@ void IKRacer::Awake() {
 }
 
 void IKRacer::Update() {
+  if (!Presentation::enabled) return;  // the rider's pose only shows
   transform()->SetLocalPosition(seatPosition);
   // The last controller found wins: car, then motorbike, then the package car.
   if (Car_Controller* car = car_controller.get()) steer = car->steerInput;

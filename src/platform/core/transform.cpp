@@ -81,8 +81,15 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  SetRotation(q);
-  SetPosition(p);
+  // Both come from the parent's pose alone, so the pair is one change of this subtree.
+  if (_parent) {
+    _localRotation = (Quaternion::Inverse(_parent->rotation()) * q).normalized();
+    _localPosition = _parent->InverseTransformPoint(p);
+  } else {
+    _localRotation = q.normalized();
+    _localPosition = p;
+  }
+  MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
