@@ -104,6 +104,7 @@ void CairoCanvas::ColouredLine(const std::vector<Vector2>& points,
   cairo_set_line_width(_cr, width);
   cairo_set_line_cap(_cr, CAIRO_LINE_CAP_ROUND);
   for (size_t i = 0; i + 1 < points.size(); ++i) {
+    if (colors[i].a <= 0) continue;
     SetColor(_cr, colors[i]);
     cairo_move_to(_cr, points[i].x, points[i].y);
     cairo_line_to(_cr, points[i + 1].x, points[i + 1].y);

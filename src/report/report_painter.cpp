@@ -22,6 +22,8 @@ constexpr Color kRoad{0.3f, 0.32f, 0.36f, 1};
 constexpr Color kBest{0.16f, 0.45f, 0.25f, 1};
 constexpr Color kFastest{0.5f, 0.27f, 0.68f, 1};
 constexpr Color kRowShade{0.15f, 0.16f, 0.2f, 1};
+/// Metres between two recorded points of a racer beyond which it was put back on the route.
+constexpr float kRespawnJump = 25;
 
 constexpr Color kPalette[] = {
     {0.3f, 0.75f, 1, 1},    {1, 0.42f, 0.32f, 1},   {0.45f, 0.85f, 0.4f, 1},
@@ -168,8 +170,18 @@ void SpeedTrace(const RaceReport& r, ReportCanvas& c, const Box& box, float s) {
       const bool player = t.racer == r.player;
       if (player != (pass == 1)) continue;
       const Color color = player ? ReportPainter::kPlayer : ReportPainter::kRival;
+      // A respawn puts the racer back along the route: the line breaks there instead of
+      // running back across the chart.
       points.clear();
-      for (const RaceReport::TracePoint& p : t.points) points.push_back({xAt(p.distance), yAt(p.speed)});
+      float last = -1;
+      for (const RaceReport::TracePoint& p : t.points) {
+        if (p.distance < last - kRespawnJump) {
+          c.Line(points, color, (player ? 3.0f : 2.0f) * s);
+          points.clear();
+        }
+        points.push_back({xAt(p.distance), yAt(p.speed)});
+        last = p.distance;
+      }
       c.Line(points, color, (player ? 3.0f : 2.0f) * s);
     }
   for (const RaceReport::Trace& t : r.traces) {
@@ -215,7 +227,11 @@ void TrackMap(const RaceReport& r, ReportCanvas& c, const Box& box, float s) {
   }
   points.clear();
   std::vector<Color> colors;
-  for (const RaceReport::LinePoint& p : r.playerLine) {
+  for (size_t i = 0; i < r.playerLine.size(); ++i) {
+    const RaceReport::LinePoint& p = r.playerLine[i];
+    // The stretch before a respawn's jump is left out (drawn clear).
+    if (i > 0 && (p.position - r.playerLine[i - 1].position).magnitude() > kRespawnJump)
+      colors.back().a = 0;
     points.push_back(map(p.position));
     // A line at one speed (within a km/h) is drawn in the middle colour.
     const bool even = fast - slow < 1;

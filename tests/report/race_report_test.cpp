@@ -38,6 +38,7 @@ struct RacerPlan {
   float startMetres = -5;      ///< grid place before the line
   int knockoutTick = -1;       ///< knocked out at this tick; -1 never
   float slowAfterMetres = -1;  ///< from here on at half speed; -1 never
+  int respawnTick = -1;        ///< put 60 m back along the circle at this tick; -1 never
 };
 
 /// A recording of racers going round the circle until the player's race ends (it finishes
@@ -71,6 +72,11 @@ ReplayFile Record(const std::vector<RacerPlan>& plans, int laps) {
       const RacerPlan& p = plans[i];
       float speed = p.slowAfterMetres >= 0 && at[i] > p.slowAfterMetres ? p.speed * 0.5f : p.speed;
       if (!done[i]) at[i] += speed * kTick;
+      if (tick == p.respawnTick) {
+        at[i] -= 60;
+        file.events.push_back({tick, static_cast<int>(i), ReplayFile::Event::Type::Respawn,
+                               crossed[i] - 1, time});
+      }
       float angle = at[i] / kRadius;
       ReplayFile::Frame f;
       f.position = {kRadius * std::cos(angle), 0, kRadius * std::sin(angle)};
@@ -162,6 +168,25 @@ TEST(RaceReport, StandingsLapsAndChartOfANormalRace) {
   EXPECT_NEAR(r.startLine.x, kRadius, 1.0f);
   EXPECT_NEAR(r.startLine.y, 0, 1.0f);
   EXPECT_EQ(r.playerLineLap, 3);
+}
+
+TEST(RaceReport, ARespawnCountsAndBreaksTheLines) {
+  ReplayFile file = Record({{"You", true, 30, -4, -1, -1, 1500}, {"Ace", false, 29, -8}}, 2);
+  RaceReport r = RaceReport::Build(file, CircleRoute());
+  ASSERT_EQ(r.racers.size(), 2u);
+  const RaceReport::Racer& you = r.racers[static_cast<size_t>(r.player)];
+  EXPECT_EQ(you.respawns, 1);
+  ASSERT_EQ(you.lapTimes.size(), 2u);
+  // The second lap (with the respawn) is two seconds longer: 60 m again at 30 m/s.
+  EXPECT_NEAR(you.lapTimes[1] - you.lapTimes[0], 2.0f, 0.05f);
+  // Its trace goes back once by the respawn's 60 m.
+  ASSERT_FALSE(r.traces.empty());
+  int back = 0;
+  const auto& points = r.traces[0].points;
+  for (size_t i = 1; i < points.size(); ++i) back += points[i].distance < points[i - 1].distance - 30;
+  EXPECT_EQ(back, 1);
+  CairoCanvas canvas(ReportPainter::kWidth, ReportPainter::kHeight, ReportPainter::kBackground);
+  ReportPainter::Paint(r, canvas);
 }
 
 TEST(RaceReport, Ordinals) {
