@@ -395,6 +395,14 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   if (ReplayManager* replay = ReplayManager::instance;
       replay && replay->replayState == ReplayManager::ReplayState::Recording)
     replay->StopRecording();
+  // A recording asked for and not written is a failed run, whatever the race did.
+  bool recordingLost = false;
+  if (const ReplayManager* replay = ReplayManager::instance;
+      replay && !replay->recordFile.empty() && replay->keptFile().empty()) {
+    recordingLost = true;
+    std::fprintf(stderr, "apex: the recording could not be written to %s (see the log)\n",
+                 replay->recordFile.c_str());
+  }
   report.raceWallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.ended = ended;
@@ -435,7 +443,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
                  static_cast<double>(kTimeLimitSeconds / 60), running.c_str());
     return report;
   }
-  report.exitCode = kExitOk;
+  report.exitCode = recordingLost ? kExitRecordingLost : kExitOk;
   if (!o.print) return report;
   bool drift = race->_raceType == RaceManager::RaceType::Drift;
   std::string type = kRaceTypes[static_cast<int>(race->_raceType)];

@@ -93,6 +93,8 @@ struct HeadlessRaceReport {
 class HeadlessRace {
  public:
   static constexpr int kExitOk = 0;
+  /// The race ran but the recording asked for with --record could not be written.
+  static constexpr int kExitRecordingLost = 1;
   static constexpr int kExitBadArguments = 2;
   static constexpr int kExitUnfinished = 3;
   /// Simulated time after which a race counts as one that cannot end.

@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
   }
   if (cl.Has("--record")) {
     if (cl.Get("--record").empty()) return Fail(kExitBadArguments, "argument '--record' needs a file");
+    // Refused before the race is run, not after it is lost.
+    if (apex::Status writable = apex::ReplayFile::CheckWritable(cl.Get("--record")); !writable)
+      return Fail(kExitBadArguments, "argument '--record': " + writable.error());
     apex::ReplayManager::next.recordFile = cl.Get("--record");
   }
   std::vector<std::string> tracks = apex::HeadlessRace::Tracks();

@@ -521,6 +521,21 @@ Status ReplayFile::Save(const std::string& path, int compressionLevel) const {
   return {};
 }
 
+Status ReplayFile::CheckWritable(const std::string& path) {
+  std::error_code ec;
+  if (path.empty()) return Error{"no file named to write the recording to"};
+  std::filesystem::path target(path);
+  if (std::filesystem::is_directory(target, ec)) return Error{path + ": is a folder, not a file"};
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  // The same temporary name Save writes through, so the trial needs what the save will need.
+  const std::string temporary = path + ".part";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Error{path + ": cannot be written (" + std::strerror(errno) + ")"};
+  ::close(fd);
+  std::remove(temporary.c_str());
+  return {};
+}
+
 Result<ReplayFile> ReplayFile::Load(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return Refuse(path, "is a folder, not a file");

@@ -143,6 +143,10 @@ class ReplayFile {
   /// Writes the file whole or not at all (through a temporary file renamed into place).
   Status Save(const std::string& path, int compressionLevel = kDefaultCompressionLevel) const;
   static Result<ReplayFile> Load(const std::string& path);
+  /// Whether a recording can be written to `path` before a race is run for it: the folder is
+  /// made if missing, and a trial file beside the target is created and removed again. A folder
+  /// or a place that cannot be written is refused with one message naming the file.
+  static Status CheckWritable(const std::string& path);
   /// Refuses a recording made with other content than `currentHash` describes.
   Status CheckContent(uint64_t currentHash, const std::string& file) const;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -131,6 +132,20 @@ TEST(Cli, ATimeTrialRecordedHeadlessVerifiesAsIdentical) {
   EXPECT_EQ(cut.code, 2) << cut.out;
   EXPECT_NE(cut.out.find("truncated"), std::string::npos) << cut.out;
   EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), 1) << cut.out;
+}
+
+TEST(Cli, ARecordingThatCannotBeWrittenIsRefusedBeforeTheRace) {
+  // Under a regular file no folder can be made, whoever runs the test.
+  std::filesystem::create_directories("/tmp/apex_cli_test_data");
+  const std::string blocker = "/tmp/apex_cli_test_data/blocker";
+  std::ofstream(blocker) << "a file, not a folder";
+  for (const std::string& file : {blocker + "/race.apexreplay", std::string("/tmp")}) {
+    ProgramRun run = Apex("--headless --track Coastline --laps 1 --record " + file);
+    EXPECT_EQ(run.code, 2) << file;
+    EXPECT_EQ(run.out.rfind("apex: argument '--record': " + file + ": ", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_EQ(run.out.find("Pos"), std::string::npos) << "no race was run:\n" << run.out;
+  }
 }
 
 }  // namespace

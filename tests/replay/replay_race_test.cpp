@@ -172,6 +172,17 @@ TEST_F(RecordedRaceTest, ResultsAfterTheReplayStillShowWhoWasRunning) {
   EXPECT_EQ(runningRows, running);
 }
 
+TEST_F(RecordedRaceTest, ARecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
+  // The program refuses such a file before the race; one that becomes unwritable while the race
+  // runs (here: never writable) still fails the run instead of reporting success.
+  const fs::path blocker = dir / "blocker";
+  std::ofstream(blocker) << "a file, not a folder";
+  HeadlessRaceReport report =
+      Record(Options("Coastline", "Circuit", 0), (blocker / "race.apexreplay").string());
+  EXPECT_EQ(report.exitCode, HeadlessRace::kExitRecordingLost);
+  EXPECT_TRUE(report.ended) << "the race itself ran to its end";
+}
+
 TEST_F(RecordedRaceTest, TheNewestTenReplaysAreKeptBesideTheSave) {
   const std::string save = (dir / "save.db").string();
   Store::SetMain(Store::OpenFile(save));
