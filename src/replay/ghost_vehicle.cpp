@@ -12,6 +12,7 @@
 #include "platform/car_physics/car_physics_light.h"
 #include "platform/core/debug.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "race/race_manager.h"
@@ -33,10 +34,32 @@ void GhostVehicle::Reflect(TypeBuilder<GhostVehicle>& t) {
   t.Order(ExecutionOrder::kDriver + 50);
 }
 
+namespace {
+
+// Room for one lap ridden at a slow pace, so recording a lap does not grow its lists by the tick.
+constexpr double kMinLapFrames = 3000;
+constexpr double kMaxLapFrames = 90000;
+constexpr double kSlowPace = 20;  ///< world units per second
+
+size_t LapFrames() {
+  double frames = kMinLapFrames;
+  if (const RaceManager* race = RaceManager::instance;
+      race && race->raceDistance > 0 && Time::fixedDeltaTime > 0)
+    frames = race->raceDistance / kSlowPace / Time::fixedDeltaTime;
+  return static_cast<size_t>(std::clamp(frames, kMinLapFrames, kMaxLapFrames));
+}
+
+}  // namespace
+
 void GhostVehicle::Start() {
   FindControllers();
   CurrentFrame = 0;
   if (!play) LoadBestLap();
+  if (record) {
+    const size_t frames = LapFrames();
+    vehicleState.reserve(frames);
+    if (motorbikeChassis) motorbikeChassisState.reserve(frames);
+  }
 }
 
 void GhostVehicle::FindControllers() {

@@ -58,10 +58,11 @@ Result<std::string> ReplayStorage::KeepReplay(const ReplayFile& replay) {
   fs::path file;
   for (;; ++ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    // In UTC: local time steps back an hour once a year, and the names would then sort wrong.
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     char millis[8];
     std::snprintf(millis, sizeof millis, "%03d", static_cast<int>(ms % 1000));
     file = fs::path(folder) / (std::string(stamp) + millis + "-" + SafeName(replay.setup.track) +
