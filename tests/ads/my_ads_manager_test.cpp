@@ -19,7 +19,10 @@
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "platform/store/store.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
@@ -203,6 +206,43 @@ TEST_F(AdsTest, ASoundManagerWokenWhileAnAdvertIsUpKeepsTheGameSilent) {
     sound->SetVolume();
     EXPECT_FLOAT_EQ(AudioListener::volume, 0.4f);
   }
+}
+
+TEST_F(AdsTest, KeysAndTheGamepadStayOnTheAdvert) {
+  // A game button behind the advert, selected, and a game that goes back (or quits) on Escape.
+  SceneObject* game = SceneObject::Create("GameCanvas");
+  game->AddComponent<Canvas>();
+  SceneObject* behind = SceneObject::Create("Behind");
+  behind->transform()->SetParent(game->transform(), false);
+  behind->AddComponent<UIRect>()->sizeDelta = {300, 100};
+  UIButton* button = behind->AddComponent<UIButton>();
+  int clicks = 0, cancels = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  UIEventSystem::onCancel.AddListener([&] { ++cancels; });
+  MyAdsManager* ads = Start(Settings());
+  for (bool video : {false, true}) {
+    SCOPED_TRACE(video);
+    video ? ads->ShowReward(RewardState::AddMoney) : ads->ShowTransitionAds();
+    ASSERT_NE(Advert(), nullptr);
+    UIEventSystem::SetSelected(button);  // a selection left on the game behind
+    UIEventSystem::Cancel();
+    UIEventSystem::Submit();
+    UIEventSystem::Navigate(UIMoveDirection::Down);
+    EXPECT_EQ(cancels, 0) << "Escape does not go back behind the advert";
+    EXPECT_EQ(clicks, 0) << "Return does not press the game's button";
+    EXPECT_NE(UIEventSystem::selected(), button);
+    RunSeconds(2.1f);
+    ASSERT_NE(CloseButton(), nullptr);
+    UIEventSystem::SetSelected(CloseButton());
+    UIEventSystem::Submit();  // Return closes it
+    StepFrames(1);
+    EXPECT_EQ(Advert(), nullptr);
+    UIEventSystem::Cancel();
+    EXPECT_EQ(cancels, 1) << "the game has its keys back";
+    cancels = 0;
+    RunSeconds(0.6f);  // the next advert loads
+  }
+  EXPECT_EQ(Store::Main().GetInt("Currency"), 500) << "the video ran to its end";
 }
 
 /// Scenes "Menu" and "Race", each built with an ads manager of its own, as the content has.

@@ -1,5 +1,6 @@
-// The local adverts on screen: a backdrop that takes every press, a card with an in-house
-// advert, a countdown for rewarded videos and the close button.
+// The local adverts on screen: a backdrop that takes every press (and a modal layer for the
+// keys and the gamepad), a card with an in-house advert, a countdown for rewarded videos and
+// the close button.
 #include "platform/ads/local_ad_screen.h"
 
 #include <cmath>
@@ -62,7 +63,10 @@ LocalAdScreen::LocalAdScreen(Kind kind, float seconds, int variant)
 }
 
 LocalAdScreen::~LocalAdScreen() {
-  if (SceneObject* root = _root.get()) Object::Destroy(root);
+  if (SceneObject* root = _root.get()) {
+    if (UIEventSystem::modal() == root) UIEventSystem::SetModal(nullptr);
+    Object::Destroy(root);
+  }
 }
 
 void LocalAdScreen::Build(int variant) {
@@ -72,6 +76,9 @@ void LocalAdScreen::Build(int variant) {
   Object::DontDestroyOnLoad(root);
   root->AddComponent<Canvas>()->sortingOrder = 1000;  // over every game canvas
   _root = root;
+  // The keys and the gamepad stay on the advert too: Escape must not take the game back a
+  // panel (or quit it) behind the advert, nor arrows and Return reach the buttons under it.
+  UIEventSystem::SetModal(root);
 
   const Vector2 center{0.5f, 0.5f};
   SceneObject* backdrop = Child(root, "Backdrop", {0, 0}, {1, 1}, {}, {});

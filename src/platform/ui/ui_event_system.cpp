@@ -32,7 +32,25 @@ bool CatchesPointer(const UIRect& r) {
 
 }  // namespace
 
+namespace {
+
+bool Under(const SceneObject& o, const SceneObject& root) {
+  for (const SceneObject* p = &o; p; p = p->parentObject())
+    if (p == &root) return true;
+  return false;
+}
+
+}  // namespace
+
+void UIEventSystem::SetModal(SceneObject* root) { _modal = root; }
+
+SceneObject* UIEventSystem::modal() {
+  SceneObject* root = _modal.get();
+  return root && root->activeInHierarchy() ? root : nullptr;
+}
+
 void UIEventSystem::Reset() {
+  _modal.Reset();
   _selected.Reset();
   _pointers.clear();
   _hovered.Reset();
@@ -49,12 +67,23 @@ Vector2 UIEventSystem::ToCanvas(const UISelectable& s, const Vector2& p) {
 
 void UIEventSystem::CollectSelectables(std::vector<UISelectable*>& out) {
   out.clear();
+  auto collect = [&](SceneObject& o) {
+    for (UISelectable* s : o.GetComponents<UISelectable>())
+      if (s->IsInteractable()) out.push_back(s);
+    return true;
+  };
+  if (SceneObject* root = modal()) {
+    root->ForEachInHierarchy(false, collect);
+    return;
+  }
   for (Canvas* canvas : Canvas::AllInDrawOrder())
-    canvas->gameObject()->ForEachInHierarchy(false, [&](SceneObject& o) {
-      for (UISelectable* s : o.GetComponents<UISelectable>())
-        if (s->IsInteractable()) out.push_back(s);
-      return true;
-    });
+    canvas->gameObject()->ForEachInHierarchy(false, collect);
+}
+
+bool UIEventSystem::Reachable(const UISelectable* s) {
+  if (!s) return false;
+  const SceneObject* root = modal();
+  return !root || Under(*s->gameObject(), *root);
 }
 
 UISelectable* UIEventSystem::HitTest(const Vector2& screenPoint) {
@@ -239,7 +268,7 @@ UISelectable* UIEventSystem::FindNeighbour(const UISelectable& from, UIMoveDirec
 
 void UIEventSystem::Navigate(UIMoveDirection dir) {
   UISelectable* current = _selected.get();
-  if (!current || !current->IsInteractable()) {
+  if (!current || !current->IsInteractable() || !Reachable(current)) {
     std::vector<UISelectable*> all;
     CollectSelectables(all);
     SetSelected(all.empty() ? nullptr : all.front());
@@ -251,12 +280,14 @@ void UIEventSystem::Navigate(UIMoveDirection dir) {
 
 void UIEventSystem::Submit() {
   UISelectable* s = _selected.get();
-  if (s && s->IsInteractable()) s->OnSubmit();
+  if (s && s->IsInteractable() && Reachable(s)) s->OnSubmit();
 }
 
 void UIEventSystem::Cancel() {
   UISelectable* s = _selected.get();
-  if (s && s->IsInteractable() && s->OnCancel()) return;
+  if (s && s->IsInteractable() && Reachable(s) && s->OnCancel()) return;
+  // Behind a modal layer the game does not go back (or quit) on its own.
+  if (modal()) return;
   onCancel.Invoke();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/vector2.h"
 #include "platform/ui/ui_event.h"
 #include "platform/ui/ui_selectable.h"
@@ -49,6 +50,12 @@ class UIEventSystem {
 
   /// Raised by Cancel when no widget used it (menus go back).
   static inline UIEvent<> onCancel;
+  /// Makes the widgets under `root` the only ones the keyboard and gamepad reach (a full-screen
+  /// advert over the game): navigation, Return and Escape stay inside it and Escape raises no
+  /// onCancel. Null, or the root going away or hiding, ends it.
+  static void SetModal(SceneObject* root);
+  /// The modal root in force now, or null.
+  static SceneObject* modal();
   /// Forgets pressed, hovered and selected widgets.
   static void Reset();
 
@@ -69,10 +76,13 @@ class UIEventSystem {
   static void ReleaseHandlers(Pointer& pointer);
   static Vector2 ToCanvas(const UISelectable& s, const Vector2& screenPoint);
   static UISelectable* FindNeighbour(const UISelectable& from, UIMoveDirection dir);
+  /// The keyboard and gamepad may act on `s`: it is inside the modal root, or none is set.
+  static bool Reachable(const UISelectable* s);
   static inline Ref<UISelectable> _selected;
   static inline std::vector<Pointer> _pointers;
   static inline Ref<UISelectable> _hovered;
   static inline bool _pointerOverUI = false;
+  static inline Ref<SceneObject> _modal;
 };
 
 }  // namespace apex
