@@ -14,7 +14,8 @@ void SurfaceManager::TerrainSurface::Reflect(RecordBuilder<TerrainSurface>& r) {
       .Field("skidSound", &TerrainSurface::skidSound)
       .Field("allowSkidmark", &TerrainSurface::allowSkidmark)
       .Field("isPenaltySurface", &TerrainSurface::isPenaltySurface)
-      .Field("grip", &TerrainSurface::grip);
+      .Field("grip", &TerrainSurface::grip)
+      .Field("rollingResistance", &TerrainSurface::rollingResistance);
 }
 
 void SurfaceManager::PhysicMaterialSurface::Reflect(RecordBuilder<PhysicMaterialSurface>& r) {
@@ -25,7 +26,8 @@ void SurfaceManager::PhysicMaterialSurface::Reflect(RecordBuilder<PhysicMaterial
       .Field("skidSound", &PhysicMaterialSurface::skidSound)
       .Field("allowSkidmark", &PhysicMaterialSurface::allowSkidmark)
       .Field("isPenaltySurface", &PhysicMaterialSurface::isPenaltySurface)
-      .Field("grip", &PhysicMaterialSurface::grip);
+      .Field("grip", &PhysicMaterialSurface::grip)
+      .Field("rollingResistance", &PhysicMaterialSurface::rollingResistance);
 }
 
 void SurfaceManager::Reflect(TypeBuilder<SurfaceManager>& t) {

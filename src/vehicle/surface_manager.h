@@ -30,6 +30,8 @@ class SurfaceManager : public Component {
     bool isPenaltySurface = false;
     /// Tyre grip on this surface as a share of the tyres' own (1 = a good road).
     float grip = 1;
+    /// Share of a wheel's load that holds it back while rolling here (0 = a good road).
+    float rollingResistance = 0;
     static void Reflect(RecordBuilder<TerrainSurface>& r);
   };
 
@@ -42,7 +44,8 @@ class SurfaceManager : public Component {
     std::shared_ptr<AudioClip> skidSound;
     bool allowSkidmark = false;
     bool isPenaltySurface = false;
-    float grip = 1;  ///< as for terrain surfaces
+    float grip = 1;               ///< as for terrain surfaces
+    float rollingResistance = 0;  ///< as for terrain surfaces
     static void Reflect(RecordBuilder<PhysicMaterialSurface>& r);
   };
 

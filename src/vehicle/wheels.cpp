@@ -44,7 +44,8 @@ ParticleSystem* FindParticleCopy(Transform* wheel, std::string_view templateName
 }  // namespace
 
 void Wheels::Reflect(TypeBuilder<Wheels>& t) {
-  t.Field("offRoadGrip", &Wheels::offRoadGrip);
+  t.Field("offRoadGrip", &Wheels::offRoadGrip)
+      .Field("offRoadResistance", &Wheels::offRoadResistance);
   t.Order(ExecutionOrder::kWheel);
 }
 
@@ -146,6 +147,7 @@ void Wheels::ApplySurface(const Entry& entry) {
   if (PhysicsWheel* wheel = _wheelCollider.get()) {
     bool offRoad = entry.surfaceType == SurfaceManager::SurfaceType::OffRoad;
     wheel->grip = entry.grip * (offRoad ? offRoadGrip : 1);
+    wheel->rollingResistance = entry.rollingResistance * (offRoad ? offRoadResistance : 1);
   }
 }
 

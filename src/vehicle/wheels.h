@@ -32,6 +32,8 @@ class Wheels : public Component {
   /// How much better (above 1) or worse this tyre grips on off-road surfaces than a road tyre;
   /// multiplies the surface's own grip there.
   float offRoadGrip = 1;
+  /// Share of an off-road surface's rolling resistance this tyre feels (1 = a road tyre's).
+  float offRoadResistance = 1;
 
   static void Reflect(TypeBuilder<Wheels>& t);
 

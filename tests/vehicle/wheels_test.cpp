@@ -176,28 +176,37 @@ TEST_F(WheelsTest, TerrainEntriesOverrideMaterialEntries) {
   EXPECT_TRUE(w.wheelOnPenaltySurface);
 }
 
-// The surface's grip reaches the physics wheel; on off-road surfaces the tyre's own off-road
-// grip multiplies it, on the road it does not.
+// The surface's grip and rolling resistance reach the physics wheel; on off-road surfaces the
+// tyre's own off-road grip and resistance share multiply them, on the road they do not.
 TEST_F(WheelsTest, TheSurfaceSetsTheWheelsGripAndOffRoadTyresGripBetterOffRoad) {
   struct Case {
     SurfaceManager::SurfaceType type;
     float surfaceGrip, offRoadGrip, wheelGrip;
+    float surfaceResistance, offRoadResistance, wheelResistance;
   };
-  for (Case c : {Case{SurfaceManager::SurfaceType::OffRoad, 0.75f, 1, 0.75f},
-                 Case{SurfaceManager::SurfaceType::OffRoad, 0.75f, 1.2f, 0.9f},
-                 Case{SurfaceManager::SurfaceType::OnRoad, 0.9f, 1.2f, 0.9f},
-                 Case{SurfaceManager::SurfaceType::OnRoad, 1, 1, 1}}) {
+  using Type = SurfaceManager::SurfaceType;
+  for (Case c : {Case{Type::OffRoad, 0.75f, 1, 0.75f, 0.05f, 1, 0.05f},
+                 Case{Type::OffRoad, 0.75f, 1.2f, 0.9f, 0.05f, 0.4f, 0.02f},
+                 Case{Type::OnRoad, 0.9f, 1.2f, 0.9f, 0.05f, 0.4f, 0.05f},
+                 Case{Type::OnRoad, 1, 1, 1, 0, 1, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.surfaceGrip << " x " << c.offRoadGrip);
     Runtime::Get().Reset();
     SurfaceManager* table = MakeTable();
     auto entry = MaterialEntry(MakeMaterial("Dirt"), c.type, false, false);
     entry.grip = c.surfaceGrip;
+    entry.rollingResistance = c.surfaceResistance;
     table->physicMaterialSurface.push_back(entry);
     MakeGround("Ground", {0, 0, 0}, {50, 1, 50}, 0, MakeMaterial("Dirt"));
     Cart cart = MakeCart({0, 0.1f, 0});
-    for (int i = 0; i < 4; ++i) cart.fx(i).offRoadGrip = c.offRoadGrip;
+    for (int i = 0; i < 4; ++i) {
+      cart.fx(i).offRoadGrip = c.offRoadGrip;
+      cart.fx(i).offRoadResistance = c.offRoadResistance;
+    }
     Seconds(0.5f);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cart.wheels[i].wheel->grip, c.wheelGrip) << i;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(cart.wheels[i].wheel->grip, c.wheelGrip) << i;
+      EXPECT_FLOAT_EQ(cart.wheels[i].wheel->rollingResistance, c.wheelResistance) << i;
+    }
   }
 }
 

@@ -62,7 +62,8 @@ void PhysicsWheel::Reflect(TypeBuilder<PhysicsWheel>& t) {
       .Field("motorTorque", &PhysicsWheel::motorTorque)
       .Field("brakeTorque", &PhysicsWheel::brakeTorque)
       .Field("steerAngle", &PhysicsWheel::steerAngle)
-      .Field("grip", &PhysicsWheel::grip);
+      .Field("grip", &PhysicsWheel::grip)
+      .Field("rollingResistance", &PhysicsWheel::rollingResistance);
   t.Order(ExecutionOrder::kWheel);
 }
 
@@ -299,7 +300,8 @@ bool PhysicsWheel::SettingsUsable() const {
          Finite(center.y) && Finite(center.z) && Finite(suspensionSpring.spring) &&
          Finite(suspensionSpring.damper) && Finite(suspensionSpring.targetPosition) &&
          curveFinite(forwardFriction) && curveFinite(sidewaysFriction) && Finite(motorTorque) &&
-         Finite(brakeTorque) && Finite(steerAngle) && Finite(grip);
+         Finite(brakeTorque) && Finite(steerAngle) && Finite(grip) &&
+         Finite(rollingResistance);
 }
 
 void PhysicsWheel::ClearContact() {
@@ -462,6 +464,12 @@ void PhysicsWheel::Step(float dt) {
       jy += fy * h;
       _forwardSlip = s;
       _sidewaysSlip = a;
+    }
+    // Loose ground holds the rolling wheel back, never past standing still along it.
+    if (rollingResistance > 0) {
+      float inverseX = InverseMassAt(*body, forcePoint, fwd);
+      float stop = inverseX > 0 ? std::fabs(vx) / inverseX : 0;
+      jx -= SignOf(vx) * std::min(rollingResistance * load * dt, stop);
     }
   }
 

@@ -42,6 +42,9 @@ class PhysicsWheel : public Component {
   /// Share of the friction curves' force the ground gives, >= 0: 1 on a good road, less on
   /// loose or slippery ground. Whoever knows the surface under the wheel sets it.
   float grip = 1;
+  /// Share of the wheel's load that holds it back while it rolls, >= 0: 0 on a road, a few
+  /// hundredths on loose ground. Set like `grip`.
+  float rollingResistance = 0;
 
   static void Reflect(TypeBuilder<PhysicsWheel>& t);
 

@@ -375,6 +375,34 @@ TEST_F(WheelScenario, LessGripSlidesFurtherUnderALockedBrake) {
   EXPECT_NEAR(distance[1] / distance[0], 2, 0.3f) << distance[0] << " m, " << distance[1] << " m";
 }
 
+// Rolling resistance slows a coasting vehicle by about resistance x g more than it slows
+// without it, and brings it to rest without pushing it backwards.
+TEST_F(WheelScenario, RollingResistanceSlowsACoastingVehicleToRest) {
+  float freeSpeed = 0;
+  for (float resistance : {0.0f, 0.05f, 0.2f}) {
+    SCOPED_TRACE(resistance);
+    Runtime::Get().Reset();
+    Physics::ResetSettings();
+    Time::fixedDeltaTime = kDt;
+    Vehicle v = MakeVehicle({});
+    Steps(50);
+    v.body->SetVelocity({0, 0, 10});
+    SetAll(v, &PhysicsWheel::rollingResistance, resistance);
+    Steps(50);
+    if (resistance == 0) {
+      freeSpeed = v.body->velocity().z;
+      EXPECT_GT(freeSpeed, 9);
+      continue;
+    }
+    EXPECT_NEAR(v.body->velocity().z, freeSpeed - resistance * 9.81f, 0.1f);
+    if (resistance > 0.1f) {
+      Steps(400);
+      EXPECT_LT(Speed(v), 0.05f);
+      EXPECT_GT(v.body->velocity().z, -0.05f);
+    }
+  }
+}
+
 TEST_F(WheelScenario, ModerateBrakeSlowsWithoutLocking) {
   Vehicle v = MakeVehicle({});
   Steps(50);
