@@ -396,11 +396,19 @@ void MenuManager::KeepFocus() {
     _promptFocused = false;
     _focusedState = State::Loading;  // focus the panel again
   }
-  if (state == _focusedState && focused && focused->IsInteractable()) return;
+  const int panel = static_cast<int>(state);
+  if (state == _focusedState && focused && focused->IsInteractable()) {
+    _panelFocus[panel] = focused;
+    return;
+  }
+  // Back on a panel, the focus returns to the widget that had it there (the button that opened
+  // the next panel); a panel seen first, or whose widget is gone, starts on its first one.
   SceneObject* panels[] = {mainPanel.get(),      vehicleSelectPanel.get(), trackSelectPanel.get(),
                            customizePanel.get(), settingsPanel.get(),      loadingPanel.get()};
-  if (UISelectable* first = firstIn(panels[static_cast<int>(state)])) {
-    UIEventSystem::SetSelected(first);
+  UISelectable* next = _panelFocus[panel].get();
+  if (!next || !next->IsInteractable()) next = firstIn(panels[panel]);
+  if (next) {
+    UIEventSystem::SetSelected(next);
     _focusedState = state;
   }
 }

@@ -317,6 +317,7 @@ class MenuManager : public Component {
   bool _pressOnUI = false;
   int _cancelListener = 0;
   State _focusedState = State::Loading;
+  Ref<UISelectable> _panelFocus[6];  ///< the widget last focused on each panel
   bool _promptFocused = false;
 };
 

@@ -151,5 +151,43 @@ TEST_F(MenuRenderTest, EachPanelDrawsItsOwnLayout) {
   EXPECT_GT(BrightIn(560, 400, 1360, 520), 100) << "LOADING";
 }
 
+TEST_F(MenuRenderTest, APadMovesTheFocusWithTheStickPressesWithAAndGoesBackWithB) {
+  auto send = [](SDL_Event e) {
+    overlay->HandleEvent(e);
+    Runtime::Get().Frame(1.0f / 60);
+  };
+  auto stick = [&](Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    send(e);
+  };
+  auto button = [&](Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = which;
+    send(e);
+  };
+  ASSERT_EQ(UIEventSystem::selected(), UIButton::Find("RaceButton"));
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find("GarageButton"));
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 24000);  // still pushed: one push, one step
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find("GarageButton"));
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 2000);
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find("SettingsButton"));
+  button(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(menu->state, State::Settings);
+  stick(SDL_CONTROLLER_AXIS_LEFTY, 30000);  // down the settings, from the graphics list
+  EXPECT_EQ(UIEventSystem::selected()->gameObject()->name, "MasterVolume");
+  button(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(menu->state, State::Main);
+  Capture("menu_pad_focus");
+  Color focus =
+      image->GetPixel(static_cast<int>(1100 * 1280 / 1920), static_cast<int>(1000 * 720 / 1080));
+  EXPECT_GT(focus.r, 0.8f) << "the focus is back on the settings button, lit";
+}
+
 }  // namespace
 }  // namespace apex

@@ -146,6 +146,22 @@ void UIOverlay::HandleEvent(const SDL_Event& e) {
           break;
       }
       break;
+    case SDL_CONTROLLERAXISMOTION: {
+      // The left stick moves the focus as the d-pad does: once per push past half way, again
+      // only after it came back near the middle.
+      const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+      if (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+      const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      int& held = x ? _stickX : _stickY;
+      int pushed = v > 0.5f ? 1 : (v < -0.5f ? -1 : (v > -0.3f && v < 0.3f ? 0 : held));
+      if (pushed == held) break;
+      held = pushed;
+      if (pushed == 0) break;
+      // Stick y grows downwards.
+      UIEventSystem::Navigate(x ? (pushed > 0 ? UIMoveDirection::Right : UIMoveDirection::Left)
+                                : (pushed > 0 ? UIMoveDirection::Down : UIMoveDirection::Up));
+      break;
+    }
     case SDL_CONTROLLERBUTTONDOWN:
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP:

@@ -45,6 +45,8 @@ class UIOverlay {
   /// Fingers down now: SDL's finger id and the pointer id given to it.
   std::vector<std::pair<long long, int>> _fingers;
   int _nextFinger = 1;
+  /// The left stick's pushed direction per axis (-1, 0, 1), so one push moves the focus once.
+  int _stickX = 0, _stickY = 0;
 };
 
 }  // namespace apex
