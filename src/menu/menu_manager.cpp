@@ -202,6 +202,7 @@ void MenuManager::OnEnable() {
   _autoRotate = autoRotateVehicles;
   selectedColorID = selectedRimID = -1;
   RewardControl();
+  KeepFocus();  // the main panel has the focus from the first frame
 }
 
 void MenuManager::OnDisable() {
@@ -301,6 +302,7 @@ void MenuManager::ChooseVehicle() {
 }
 
 void MenuManager::UpdateUI() {
+  RememberFocusLeft();
   Write(playerCurrency, NumberFormat::N0(PlayerData::currency));
   if (UIImage* c = cart.get()) c->SetEnabled(state == State::Customize);
   const bool paging = state == State::VehicleSelect || state == State::TrackSelect;
@@ -383,6 +385,9 @@ void MenuManager::KeepFocus() {
       if (s->IsInteractable()) return s;
     return nullptr;
   };
+  // A screen of its own over the menu (an advert) keeps the focus it took while it is up.
+  if (focused && focused->IsInteractable() && !focused->transform()->IsChildOf(transform()))
+    return;
   // The prompt is modal: focus stays on its buttons while it is open.
   if (SceneObject* prompt = promptPanel.get(); prompt && prompt->activeInHierarchy()) {
     if (!_promptFocused || !focused || !focused->IsInteractable() ||
@@ -396,6 +401,8 @@ void MenuManager::KeepFocus() {
     _promptFocused = false;
     _focusedState = State::Loading;  // focus the panel again
   }
+  SceneObject* panels[] = {mainPanel.get(),      vehicleSelectPanel.get(), trackSelectPanel.get(),
+                           customizePanel.get(), settingsPanel.get(),      loadingPanel.get()};
   const int panel = static_cast<int>(state);
   if (state == _focusedState && focused && focused->IsInteractable()) {
     _panelFocus[panel] = focused;
@@ -403,14 +410,25 @@ void MenuManager::KeepFocus() {
   }
   // Back on a panel, the focus returns to the widget that had it there (the button that opened
   // the next panel); a panel seen first, or whose widget is gone, starts on its first one.
-  SceneObject* panels[] = {mainPanel.get(),      vehicleSelectPanel.get(), trackSelectPanel.get(),
-                           customizePanel.get(), settingsPanel.get(),      loadingPanel.get()};
   UISelectable* next = _panelFocus[panel].get();
   if (!next || !next->IsInteractable()) next = firstIn(panels[panel]);
   if (next) {
     UIEventSystem::SetSelected(next);
     _focusedState = state;
   }
+}
+
+void MenuManager::RememberFocusLeft() {
+  // A button pressed with the pointer changes the panel in the frame it took the focus, before
+  // the focus drops the hidden button: it is the widget that left its panel, kept for the way
+  // back.
+  if (state == _focusedState || _promptFocused) return;
+  SceneObject* panels[] = {mainPanel.get(),      vehicleSelectPanel.get(), trackSelectPanel.get(),
+                           customizePanel.get(), settingsPanel.get(),      loadingPanel.get()};
+  SceneObject* left = panels[static_cast<int>(_focusedState)];
+  UISelectable* focused = UIEventSystem::selected();
+  if (focused && left && focused->transform()->IsChildOf(left->transform()))
+    _panelFocus[static_cast<int>(_focusedState)] = focused;
 }
 
 // ---- names and keys ----

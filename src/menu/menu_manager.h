@@ -291,6 +291,8 @@ class MenuManager : public Component {
   /// Keeps keyboard and pad focus on a shown widget: inside the prompt while it is open, else on
   /// the current panel when the focused widget was hidden.
   void KeepFocus();
+  /// On a panel change, keeps the focused widget of the panel left as the one to return to.
+  void RememberFocusLeft();
   MenuVehicle* ShownVehicle();
   MenuTrack* ShownTrack();
   /// The item's look on vehicle k: its own entry, else the item's default texture.

@@ -7,6 +7,9 @@
 #include "data/player_data.h"
 #include "main/headless_race.h"
 #include "menu/menu_fixture.h"
+#include "platform/ads/ad_service.h"
+#include "platform/ads/local_ad_screen.h"
+#include "platform/ads/local_ad_service.h"
 #include "platform/core/runtime.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/race_manager.h"
@@ -388,6 +391,52 @@ TEST_F(MenuFlowTest, KeyboardNavigationReachesAndPressesEveryButtonOfEachPanel) 
     StepFrames(1);
     EXPECT_TRUE(menu->state != before || menu->trackIndexShown() != shownTrack);
   }
+}
+
+TEST_F(MenuFlowTest, APanelLeftWithThePointerGetsItsButtonBackAsTheFocus) {
+  LoadMenu();
+  // A pointer press focuses the button and changes the panel in the same frame.
+  for (const char* name : {"GarageButton", "SettingsButton"}) {
+    SCOPED_TRACE(name);
+    UIEventSystem::SetSelected(UIButton::Find(name));
+    ASSERT_TRUE(Press(name));
+    ASSERT_NE(menu->state, State::Main);
+    ASSERT_TRUE(Press("BackButton"));
+    StepFrames(1);
+    ASSERT_NE(UIEventSystem::selected(), nullptr);
+    EXPECT_EQ(UIEventSystem::selected()->gameObject()->name, name);
+  }
+}
+
+TEST_F(MenuFlowTest, AnAdvertOverThePromptKeepsTheFocusUntilItCloses) {
+  LocalAdSettings settings;
+  settings.loadSeconds = 0.5f;
+  settings.rewardedSeconds = 2;
+  AdService::Set(std::make_unique<LocalAdService>(settings));
+  struct Unset {
+    ~Unset() {
+      Runtime::Get().Reset();
+      AdService::Set(nullptr);
+    }
+  } unset;
+  Store::Main().SetInt("Currency", 1000);
+  LoadMenu();
+  RunSeconds(0.6f);
+  ASSERT_TRUE(Press("GarageButton"));
+  PageToVehicle(VehicleNamed("Hatch"));
+  ASSERT_TRUE(Press("BuyVehicleButton"));
+  ASSERT_EQ(UIEventSystem::selected(), UIButton::Find("AdsButton")) << "too little: the advert";
+  UIEventSystem::Submit();  // Enter
+  StepFrames(2);
+  ASSERT_TRUE(Shown(LocalAdScreen::kRootName));
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find(LocalAdScreen::kCloseName));
+  RunSeconds(2.2f);
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find(LocalAdScreen::kCloseName));
+  UIEventSystem::Submit();  // Enter closes the advert, and only that
+  StepFrames(2);
+  EXPECT_FALSE(Shown(LocalAdScreen::kRootName)) << "no second advert started under it";
+  EXPECT_EQ(PlayerData::currency, 1500);
+  EXPECT_EQ(UIEventSystem::selected(), UIButton::Find("AdsButton")) << "back on the prompt";
 }
 
 }  // namespace
