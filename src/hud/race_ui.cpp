@@ -21,6 +21,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_event_system.h"
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
@@ -205,6 +206,7 @@ void RaceUI::ConfigureUiBasedOnRaceType() {
 }
 
 void RaceUI::Update() {
+  KeepFocus();
   if (!player) {
     SceneObject* found = SceneObject::FindWithTag("Player");
     if (!found) return;
@@ -517,6 +519,40 @@ void RaceUI::UpdateUIPanels() {
   SetActive(raceCompletePanel, s == RaceState::Complete);
   SetActive(replayPanel, s == RaceState::Replay);
   SetActive(mobilepanel, s == RaceState::Racing);
+}
+
+void RaceUI::KeepFocus() {
+  RaceManager* race = RaceManager::instance;
+  if (!race || _leaving) return;
+  SceneObject* panel = nullptr;
+  switch (race->_raceState) {
+    case RaceState::StartingGrid:
+      panel = startingGridPanel.get();
+      break;
+    case RaceState::Paused:
+      panel = pausePanel.get();
+      break;
+    case RaceState::KnockedOut:
+      panel = failRacePanel.get();
+      break;
+    case RaceState::Complete:
+      panel = raceCompletePanel.get();
+      break;
+    case RaceState::Replay:
+      panel = replayPanel.get();
+      break;
+    default:
+      return;  // racing: the keys drive
+  }
+  if (!panel || !panel->activeInHierarchy()) return;
+  UISelectable* focused = UIEventSystem::selected();
+  // Kept while on the panel, or on a screen of its own over the HUD (an advert).
+  if (focused && focused->IsInteractable() &&
+      (focused->transform()->IsChildOf(panel->transform()) ||
+       !focused->transform()->IsChildOf(transform())))
+    return;
+  if (UISelectable* first = UIEventSystem::FirstSelectableIn(panel))
+    UIEventSystem::SetSelected(first);
 }
 
 Routine RaceUI::ScreenFadeOut(float speed) {

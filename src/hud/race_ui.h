@@ -289,6 +289,9 @@ class RaceUI : public Component {
   void WrongwayUI();
   void ShowReplayUI();
   void CheckRaceInfoList();
+  /// Keyboard and pad focus on the shown panel with buttons (grid, pause, knocked out, results,
+  /// replay): its first button when the focus is elsewhere, so Enter or A presses it.
+  void KeepFocus();
   std::string GetPrevLapTime() const;
   std::string GetBestLapTime();
 

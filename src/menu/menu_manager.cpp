@@ -379,20 +379,14 @@ void MenuManager::UpdateUI() {
 
 void MenuManager::KeepFocus() {
   UISelectable* focused = UIEventSystem::selected();
-  auto firstIn = [](SceneObject* panel) -> UISelectable* {
-    if (!panel || !panel->activeInHierarchy()) return nullptr;
-    for (UISelectable* s : panel->GetComponentsInChildren<UISelectable>())
-      if (s->IsInteractable()) return s;
-    return nullptr;
-  };
   // A screen of its own over the menu (an advert) keeps the focus it took while it is up.
-  if (focused && focused->IsInteractable() && !focused->transform()->IsChildOf(transform()))
-    return;
+  if (focused && focused->IsInteractable() && !focused->transform()->IsChildOf(transform())) return;
   // The prompt is modal: focus stays on its buttons while it is open.
   if (SceneObject* prompt = promptPanel.get(); prompt && prompt->activeInHierarchy()) {
     if (!_promptFocused || !focused || !focused->IsInteractable() ||
         !focused->transform()->IsChildOf(prompt->transform())) {
-      if (UISelectable* first = firstIn(prompt)) UIEventSystem::SetSelected(first);
+      if (UISelectable* first = UIEventSystem::FirstSelectableIn(prompt))
+        UIEventSystem::SetSelected(first);
       _promptFocused = true;
     }
     return;
@@ -411,7 +405,7 @@ void MenuManager::KeepFocus() {
   // Back on a panel, the focus returns to the widget that had it there (the button that opened
   // the next panel); a panel seen first, or whose widget is gone, starts on its first one.
   UISelectable* next = _panelFocus[panel].get();
-  if (!next || !next->IsInteractable()) next = firstIn(panels[panel]);
+  if (!next || !next->IsInteractable()) next = UIEventSystem::FirstSelectableIn(panels[panel]);
   if (next) {
     UIEventSystem::SetSelected(next);
     _focusedState = state;

@@ -13,6 +13,7 @@
 #include "platform/content/resources.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_event_system.h"
 
 namespace apex {
 namespace {
@@ -186,6 +187,47 @@ TEST_F(RaceHudScenarioTest, TheControlsShowDuringTheCountdownAndOnThePausePanel)
   EXPECT_NE(text(paused, "Controls").find("Start"), std::string::npos) << text(paused, "Controls");
   hud->PauseResume();
   Input::Reset();
+}
+
+// Keyboard or pad alone: each panel with buttons takes the focus on its first one, the arrows
+// move it and Enter presses it, from the grid through the pause panel to the results' Exit.
+TEST_F(RaceHudScenarioTest, TheKeysPressEveryPanelFromTheGridToTheResultsExit) {
+  testing::RaceScene& s = Setup(RaceType::Circuit, 19, {17});
+  s.race->totalLaps = 1;
+  s.race->showStartingGrid = true;
+  Begin(s);
+  StepFrames(2);
+  auto focused = [] {
+    UISelectable* f = UIEventSystem::selected();
+    return f ? f->transform()->parent()->gameObject()->name + "/" + f->gameObject()->name
+             : std::string("none");
+  };
+  EXPECT_EQ(focused(), "StartingGridPanel/StartButton");
+  UIEventSystem::Submit();
+  StepFrames(1);
+  EXPECT_TRUE(hud->racePanel->activeSelf());
+  ASSERT_TRUE(RunUntil([&] { return s.race->raceStarted; }, 10));
+
+  hud->PauseResume();  // Escape
+  StepFrames(1);
+  EXPECT_EQ(focused(), "PausePanel/ResumeButton");
+  UIEventSystem::Navigate(UIMoveDirection::Down);
+  EXPECT_EQ(focused(), "PausePanel/RestartButton");
+  UIEventSystem::Navigate(UIMoveDirection::Down);
+  EXPECT_EQ(focused(), "PausePanel/ExitButton");
+  UIEventSystem::Navigate(UIMoveDirection::Up);
+  UIEventSystem::Navigate(UIMoveDirection::Up);
+  UIEventSystem::Submit();
+  StepFrames(1);
+  EXPECT_EQ(s.race->_raceState, RaceState::Racing) << "Resume pressed with Enter";
+
+  ASSERT_TRUE(RunUntil([&] { return hud->raceCompletePanel->activeSelf(); }, 120));
+  StepFrames(1);
+  EXPECT_EQ(focused(), "RaceCompletePanel/RestartButton");
+  UIEventSystem::Navigate(UIMoveDirection::Right);
+  EXPECT_EQ(focused(), "RaceCompletePanel/ExitButton");
+  UIEventSystem::Submit();
+  EXPECT_TRUE(log.Contains("No Menu scene; restarting the race instead"));
 }
 
 }  // namespace

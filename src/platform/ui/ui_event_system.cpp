@@ -86,6 +86,13 @@ bool UIEventSystem::Reachable(const UISelectable* s) {
   return !root || Under(*s->gameObject(), *root);
 }
 
+UISelectable* UIEventSystem::FirstSelectableIn(SceneObject* root) {
+  if (!root || !root->activeInHierarchy()) return nullptr;
+  for (UISelectable* s : root->GetComponentsInChildren<UISelectable>())
+    if (s->IsInteractable()) return s;
+  return nullptr;
+}
+
 UISelectable* UIEventSystem::HitTest(const Vector2& screenPoint) {
   _pointerOverUI = false;
   const std::vector<Canvas*>& canvases = Canvas::AllInDrawOrder();

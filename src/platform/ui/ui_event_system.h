@@ -47,6 +47,8 @@ class UIEventSystem {
   static UISelectable* HitTest(const Vector2& screenPoint);
   /// Interactable widgets of every enabled canvas in draw order.
   static void CollectSelectables(std::vector<UISelectable*>& out);
+  /// The first interactable widget under a shown object (a panel), or null.
+  static UISelectable* FirstSelectableIn(SceneObject* root);
 
   /// Raised by Cancel when no widget used it (menus go back).
   static inline UIEvent<> onCancel;
