@@ -97,7 +97,8 @@ void MenuManager::Reflect(TypeBuilder<MenuManager>& t) {
       .Field("listContentVehicles", &MenuManager::listContentVehicles)
       .Field("listContentTracks", &MenuManager::listContentTracks)
       .Field("frameDistanceBase", &MenuManager::frameDistanceBase)
-      .Field("frameDistancePerMetre", &MenuManager::frameDistancePerMetre);
+      .Field("frameDistancePerMetre", &MenuManager::frameDistancePerMetre)
+      .Field("customizeFrameScale", &MenuManager::customizeFrameScale);
 }
 
 // ---- creation ----
@@ -235,7 +236,10 @@ MenuManager::MenuTrack* MenuManager::ShownTrack() {
 }
 
 void MenuManager::ChangeState(State next) {
+  const bool framing = (state == State::Customize) != (next == State::Customize);
   state = next;
+  if (MenuVehicle* shown = ShownVehicle(); shown && shown->vehicle && framing)
+    FrameVehicle(*shown->vehicle);
   UpdateUI();
   RewardControl();
 }
@@ -285,6 +289,8 @@ void MenuManager::Back() {
     case State::Customize:
       RevertCustomizationChanges();
       state = State::VehicleSelect;
+      if (MenuVehicle* shown = ShownVehicle(); shown && shown->vehicle)
+        FrameVehicle(*shown->vehicle);
       break;
     case State::Settings:
       state = previousState;

@@ -196,6 +196,9 @@ class MenuManager : public Component {
   /// largest body box); 0 per metre leaves the zoom alone.
   float frameDistanceBase = 4.2f;
   float frameDistancePerMetre = 1.5f;
+  /// The customize panel frames the vehicle this much farther, so it stands clear between the
+  /// stat bars and the colour lists.
+  float customizeFrameScale = 1.35f;
 
   static void Reflect(TypeBuilder<MenuManager>& t);
 

@@ -60,7 +60,8 @@ void MenuManager::FrameVehicle(const Transform& model) {
     Vector3 size = Vector3::Scale(box->size, box->transform()->lossyScale());
     length = std::max({length, std::abs(size.x), std::abs(size.z)});
   }
-  if (length > 0) camera->ZoomTo(frameDistanceBase + frameDistancePerMetre * length);
+  const float scale = state == State::Customize ? customizeFrameScale : 1.0f;
+  if (length > 0) camera->ZoomTo((frameDistanceBase + frameDistancePerMetre * length) * scale);
 }
 
 void MenuManager::NextArrow() {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <set>
 
+#include "data/menu_vehicle_info.h"
 #include "data/player_data.h"
 #include "main/headless_race.h"
 #include "menu/menu_fixture.h"
 #include "platform/ads/ad_service.h"
 #include "platform/ads/local_ad_screen.h"
 #include "platform/ads/local_ad_service.h"
+#include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/race_manager.h"
@@ -437,6 +439,46 @@ TEST_F(MenuFlowTest, AnAdvertOverThePromptKeepsTheFocusUntilItCloses) {
   EXPECT_FALSE(Shown(LocalAdScreen::kRootName)) << "no second advert started under it";
   EXPECT_EQ(PlayerData::currency, 1500);
   EXPECT_EQ(UIEventSystem::selected(), UIButton::Find("AdsButton")) << "back on the prompt";
+}
+
+TEST_F(MenuFlowTest, AUsersVehicleAndTrackAreBoughtAndRacedLikeTheBundledOnes) {
+  Content::SetUserRoot(std::string(APEX_TEST_SUPPORT_DIR) + "/content/menu_user");
+  struct Unset {
+    ~Unset() { Content::SetUserRoot(""); }
+  } unset;
+  Store::Main().SetInt("Currency", 3000);
+  LoadMenu();
+  ASSERT_TRUE(Press("GarageButton"));
+  const int kart = VehicleNamed("Go Kart");
+  ASSERT_GE(kart, 0) << "the user's vehicle is listed";
+  PageToVehicle(kart);
+  EXPECT_EQ(Text(menu->itemPrice), "1,200");
+  ASSERT_TRUE(Press("BuyVehicleButton"));
+  ASSERT_TRUE(Press("AcceptButton"));
+  EXPECT_EQ(PlayerData::currency, 1800);
+  ASSERT_TRUE(Press("SelectButton"));
+
+  ASSERT_TRUE(Press("RaceButton"));
+  const int loop = TrackNamed("The Loop");
+  ASSERT_GE(loop, 0) << "the user's track is listed";
+  PageToTrack(loop);
+  EXPECT_FALSE(Shown("PlayButton")) << "locked until bought";
+  ASSERT_TRUE(Press("BuyTrackButton"));
+  ASSERT_TRUE(Press("AcceptButton"));
+  EXPECT_EQ(PlayerData::currency, 1100);
+  EXPECT_EQ(Store::Main().GetInt("The Loop"), 1);
+  ASSERT_TRUE(Press("PlayButton"));
+  for (int i = 0; i < 10 && SceneManager::GetActiveScene().name() != "Loop"; ++i) StepFrames(1);
+  ASSERT_EQ(SceneManager::GetActiveScene().name(), "Loop");
+  StepFrames(2);
+  ASSERT_NE(RaceManager::instance, nullptr);
+  EXPECT_EQ(RaceManager::instance->_raceType, RaceManager::RaceType::Elimination);
+  SceneObject* player = SceneObject::FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(Store::Main().GetString("PlayerVehicle"), "Kart");
+  MenuVehicleInfo* info = player->GetComponent<MenuVehicleInfo>();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->name, "Go Kart") << "the user's vehicle is raced";
 }
 
 }  // namespace
