@@ -1,6 +1,8 @@
 // A racer's running distance along the route, its look-ahead target and its race completion.
 #include "ai/progress_tracker.h"
 
+#include <algorithm>
+
 #include "platform/core/mathf.h"
 #include "platform/core/time.h"
 #include "race/race_manager.h"
@@ -61,6 +63,10 @@ void ProgressTracker::Update() {
   } else {
     float whole = circuit->Length() * static_cast<float>(RaceManager::instance->totalLaps);
     raceCompletion = whole > 0 ? progressDistance / whole * 100 : 0;
+    // Distance covered on a lap that did not count (a missed node) must not carry a racer still
+    // on the track to or past 100 %, ahead of the racers who have finished.
+    if (_statistics && !_statistics->infiniteLaps)
+      raceCompletion = std::min(raceCompletion, 99.99f);
   }
   raceCompletion = Mathf::Round(raceCompletion * 100) / 100;
 }

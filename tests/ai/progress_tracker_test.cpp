@@ -90,6 +90,11 @@ TEST_F(ProgressTrackerTest, CompletionHasTwoDecimalsAndFollowsTheRacersState) {
   // Half of one lap of a 3-lap race; completion is kept to two decimals.
   EXPECT_FLOAT_EQ(tracker->raceCompletion, 16.67f);
 
+  // Further than the whole race without having finished (a lap that did not count): still
+  // below every finished racer.
+  UpdateAt(tracker, lap * 3.5f, 0);
+  EXPECT_FLOAT_EQ(tracker->raceCompletion, 99.99f);
+
   stats->knockedOut = true;
   float frozen = tracker->raceCompletion;
   UpdateAt(tracker, lap * 2, 0);
