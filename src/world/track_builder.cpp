@@ -11,9 +11,11 @@
 #include "platform/core/mathf.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/render/graphics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "world/ground_textures.h"
 
 namespace apex {
 namespace {
@@ -226,6 +228,17 @@ bool TrackBuilder::Build() {
     auto look = std::make_shared<Material>("Standard");
     look->name = partName;
     look->color = LookColor(part.kind, MaterialName(material));
+    // A surface grain only where frames are drawn; the texture's own colour replaces the plain
+    // one (the road keeps its dark tone, kerb stripes their vertex colours).
+    if (Graphics::active && part.kind != TrackGeometry::PartKind::Kerbs) {
+      const bool barrier = part.kind == TrackGeometry::PartKind::Barriers;
+      const std::string surface = barrier ? std::string("Concrete") : MaterialName(material);
+      look->mainTexture = GroundTextures::Get(surface);
+      look->color = part.kind == TrackGeometry::PartKind::Road && surface == "Asphalt"
+                        ? Color{0.72f, 0.72f, 0.74f, 1}
+                        : Color::white();
+      look->SetFloat("_TextureVariation", 0.5f);
+    }
     object->AddComponent<MeshRenderer>()->SetSharedMaterial(look);
     // Barriers collide as solid blocks (below); their mesh is only drawn. The road, kerbs,
     // run-offs and embankments collide through tiles of their mesh, children of the drawn object.

@@ -4,6 +4,7 @@
 #include "platform/core/type_info.h"
 #include "world/track_builder.h"
 #include "world/track_layout.h"
+#include "world/terrain_mesh.h"
 #include "world/track_terrain.h"
 
 namespace apex {
@@ -12,6 +13,7 @@ void RegisterWorldTypes() {
   TypeRegistry::Register<TrackLayout>();
   TypeRegistry::Register<TrackBuilder>();
   TypeRegistry::Register<TrackTerrain>();
+  TypeRegistry::Register<TerrainMesh>();
 }
 
 }  // namespace apex
