@@ -2,6 +2,7 @@
 // route, grid, finish line, checkpoints, time-trial start, and ground under the whole route.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "ai/ai_types.h"
@@ -15,6 +16,7 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
@@ -28,6 +30,7 @@
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_types.h"
 #include "world/track_builder.h"
+#include "world/track_dressing.h"
 #include "world/track_layout.h"
 #include "world/world_types.h"
 
@@ -190,6 +193,48 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
       EXPECT_GT(at.y, road - 0.5f) << racer->gameObject()->name;
       EXPECT_LT(at.y, road + 2.0f) << racer->gameObject()->name;
     }
+  }
+}
+
+TEST_F(TrackScenesTest, EveryTrackIsDressedWithTreesClearOfTheRouteAndNothingThatCollides) {
+  for (const char* sceneName : {"Coastline", "Ridge", "Dustbowl"}) {
+    SCOPED_TRACE(sceneName);
+    log.Clear();
+    SceneManager::LoadScene(sceneName);
+    StepFrames(2);
+    TrackDressing* dressing = Object::FindObjectOfType<TrackDressing>();
+    ASSERT_NE(dressing, nullptr);
+    EXPECT_TRUE(dressing->meshes().empty()) << "nothing is built while no frames are drawn";
+    ASSERT_TRUE(dressing->Dress());
+    EXPECT_EQ(Errors(), "");
+    std::set<std::string> kinds;
+    size_t vertices = 0;
+    for (const auto& mesh : dressing->meshes()) {
+      kinds.insert(mesh->name);
+      vertices += mesh->vertices.size();
+    }
+    EXPECT_TRUE(kinds.count("Markings") && kinds.count("Gantry") && kinds.count("Grandstands") &&
+                kinds.count("Trees"));
+    // Scenery stays a modest load for the renderer.
+    EXPECT_LT(vertices, 400000u);
+    const TrackBuilder& builder = *dressing->gameObject()->GetComponent<TrackBuilder>();
+    const float clear = builder.roadWidth / 2 + builder.kerbWidth + builder.runoffWidth;
+    for (const auto& mesh : dressing->meshes()) {
+      if (mesh->name != "Trees") continue;
+      for (size_t v = 0; v < mesh->vertices.size(); v += 37) {
+        float nearest = Mathf::Infinity;
+        for (const RouteSample& s : builder.samples()) {
+          Vector3 d = s.position - mesh->vertices[v];
+          d.y = 0;
+          nearest = std::min(nearest, d.magnitude());
+        }
+        ASSERT_GT(nearest, clear) << "a tree stands on the track";
+      }
+    }
+    Transform* dressed = dressing->transform()->Find("Dressing");
+    ASSERT_NE(dressed, nullptr);
+    EXPECT_EQ(dressed->gameObject()->GetComponentInChildren<Collider>(), nullptr);
+    EXPECT_EQ(dressed->childCount(), static_cast<int>(dressing->meshes().size()));
   }
 }
 
