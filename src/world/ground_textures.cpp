@@ -126,9 +126,11 @@ Color GroundTextures::BaseColor(std::string_view surface) {
 }
 
 std::shared_ptr<Texture2D> GroundTextures::Get(std::string_view surface) {
-  static std::map<Kind, std::shared_ptr<Texture2D>> made;
+  // Kept to the end of the process and never destroyed: textures that die release their GPU
+  // names through the renderer's queue, which static destruction may already have taken down.
+  static auto* made = new std::map<Kind, std::shared_ptr<Texture2D>>();
   const Kind kind = KindOf(surface);
-  std::shared_ptr<Texture2D>& slot = made[kind];
+  std::shared_ptr<Texture2D>& slot = (*made)[kind];
   if (slot) return slot;
   std::vector<uint8_t> rgba(static_cast<size_t>(kSize) * kSize * 4);
   for (int y = 0; y < kSize; ++y)
@@ -144,7 +146,7 @@ std::shared_ptr<Texture2D> GroundTextures::Get(std::string_view surface) {
   slot->SetPixels(kSize, kSize, std::move(rgba));
   slot->name = "Ground " + std::string(surface);
   slot->filterMode = FilterMode::Trilinear;
-  slot->anisoLevel = 8;
+  slot->anisoLevel = 1;
   return slot;
 }
 

@@ -136,7 +136,7 @@ bool TrackDressing::Dress() {
 
   // Everything hangs under one object of its own, kept at the world's origin: the meshes are
   // made in world space.
-  SceneObject* holder = SceneObject::CreateIn(*gameObject()->scene(), "Dressing", transform(), false);
+  SceneObject* holder = SceneObject::CreateIn(*gameObject()->scene(), "Dressing", transform(), true);
   holder->transform()->SetPosition(Vector3::zero());
   holder->transform()->SetRotation(Quaternion::identity());
   auto material = std::make_shared<Material>("Standard");
@@ -151,6 +151,7 @@ bool TrackDressing::Dress() {
     auto* r = o->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(material);
     if (!shadows) r->shadowCastingMode = ShadowCastingMode::Off;
+    o->SetActive(true);
     _meshes.push_back(mesh);
   };
 
