@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ai/opponent_control.h"
+#include "camera/child_camera_position.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/humanoid_body.h"
 #include "platform/animation/reference_hand.h"
@@ -101,6 +102,32 @@ TEST_F(IKRacerTest, HandsAndFeetReachTheirTargetsAndTheHeadTurnsWithTheSteering)
         EXPECT_GT(yaw, straightYaw + 3) << "the head looks right";
       }
     }
+    Object::Destroy(vehicle);
+    Steps(1);
+  }
+}
+
+TEST_F(IKRacerTest, TheFirstPersonViewpointLooksFromJustInFrontOfTheHelmet) {
+  for (const char* path : kTemplates) {
+    SCOPED_TRACE(path);
+    IKRacer* racer = Spawn(path);
+    ASSERT_NE(racer, nullptr);
+    Seconds(1);
+    Transform* eye = nullptr;
+    for (ChildCameraPosition* c : vehicle->GetComponentsInChildren<ChildCameraPosition>())
+      if (c->mode == CameraMode::FirstPerson) eye = c->transform();
+    ASSERT_NE(eye, nullptr);
+    Transform* helmet = racer->animator->GetBoneTransform(B::Head)->Find("Helmet");
+    ASSERT_NE(helmet, nullptr);
+    // The shell reaches about 0.15 m from its centre; the view starts past it, ahead of the
+    // face and no higher than the top of the helmet.
+    Vector3 local = vehicle->transform()->InverseTransformPoint(eye->position());
+    Vector3 head = vehicle->transform()->InverseTransformPoint(helmet->position());
+    float clear = Vector3::Distance(eye->position(), helmet->position());
+    EXPECT_GT(clear, 0.17f);
+    EXPECT_LT(clear, 0.4f);
+    EXPECT_GT(local.z, head.z + 0.1f);
+    EXPECT_LT(local.y, head.y + 0.15f);
     Object::Destroy(vehicle);
     Steps(1);
   }
