@@ -2,7 +2,6 @@
 // route, grid, finish line, checkpoints, time-trial start, and ground under the whole route.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -213,9 +212,6 @@ TEST_F(TrackScenesTest, EveryTrackIsDressedWithTreesClearOfTheRouteAndNothingTha
     for (const auto& mesh : dressing->meshes()) {
       kinds.insert(mesh->name);
       vertices += mesh->vertices.size();
-      Vector3 lo, hi;
-      mesh->GetBounds(lo, hi);
-      std::printf("%s %s %zu [%g %g %g] [%g %g %g] tris %zu\n", sceneName, mesh->name.c_str(), mesh->vertices.size(), lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, mesh->triangles.size());
     }
     EXPECT_TRUE(kinds.count("Markings") && kinds.count("Gantry") && kinds.count("Grandstands") &&
                 kinds.count("Trees"));
