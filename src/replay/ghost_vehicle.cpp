@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
 #include "ai/progress_tracker.h"
+#include "input/player_control.h"
+#include "input/stuck_recovery.h"
 #include "platform/audio/audio_source.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/car_physics/car_physics_light.h"
@@ -185,6 +188,12 @@ void GhostVehicle::StartGhost() {
     if (auto* tracker = o->GetComponent<ProgressTracker>()) Destroy(tracker);
     // A copy made during the flying start carries the start component; the ghost starts nothing.
     if (auto* start = o->GetComponent<TimeTrialConfig>()) Destroy(start);
+    // Nothing drives the ghost but its recording: the copied player input would respawn it and
+    // light its nitro on the player's keys, and a copied driver would press keys of its own.
+    if (auto* input = o->GetComponent<PlayerControl>()) input->SetEnabled(false);
+    if (auto* driver = o->GetComponent<OpponentControl>()) driver->SetEnabled(false);
+    if (auto* keys = o->GetComponent<KeyboardDriver>()) keys->SetEnabled(false);
+    if (auto* recovery = o->GetComponent<StuckRecovery>()) recovery->SetEnabled(false);
     for (AudioSource* source : o->GetComponents<AudioSource>()) source->mute = true;
     if (o->GetComponent<ParticleSystem>() && o != gameObject()) o->SetActive(false);
     for (Wheels* wheel : o->GetComponents<Wheels>()) wheel->SetEnabled(false);

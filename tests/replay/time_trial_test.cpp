@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "ai/keyboard_driver.h"
 #include "hud/race_ui.h"
+#include "input/player_control.h"
 #include "main/headless_race.h"
 #include "platform/core/layers.h"
 #include "platform/core/scene_object.h"
@@ -148,6 +150,29 @@ TEST_F(TimeTrialTest, TheClockStartsAtTheLineAtSpeedAndTheGhostRidesTheBestLap) 
   EXPECT_NEAR(recorder->cacheLapSeconds, best, 0.001f);
   EXPECT_EQ(ghost->GetComponent<GhostVehicle>()->vehicleState.size(),
             recorder->vehicleStateCache.size());
+}
+
+TEST_F(TimeTrialTest, TheGhostOfAKeyboardRiddenLapTakesNoKeys) {
+  // Ridden through the player's own input, the ghost copies that input and the driver pressing
+  // the keys: neither may act on the ghost.
+  HeadlessRaceOptions o = Trial(2);
+  o.playerDriver = HeadlessRaceOptions::PlayerDriver::Keyboard;
+  int ghostTicks = 0;
+  o.stop = [&] {
+    const Statistics* player = Player();
+    SceneObject* ghost = RaceManager::instance ? RaceManager::instance->activeGhostCar : nullptr;
+    if (!player || player->lap != 2 || !ghost) return false;
+    ++ghostTicks;
+    auto* input = ghost->GetComponent<PlayerControl>();
+    EXPECT_TRUE(input && !input->enabled()) << "the ghost's copied player input is off";
+    auto* keys = ghost->GetComponent<KeyboardDriver>();
+    EXPECT_TRUE(keys && !keys->enabled()) << "the copied key-pressing driver is off";
+    auto* own = player->GetComponent<PlayerControl>();
+    EXPECT_TRUE(own && own->enabled()) << "the player still rides";
+    return ghostTicks > 50;
+  };
+  HeadlessRaceReport report = HeadlessRace::Race(o);
+  EXPECT_GT(ghostTicks, 50) << "the first lap made a ghost";
 }
 
 TEST_F(TimeTrialTest, TheBestLapIsKeptAndRacedFromTheStartOfTheNextTimeTrial) {
