@@ -5,6 +5,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/presentation.h"
 #include "platform/core/random.h"
 #include "platform/store/store.h"
 
@@ -135,7 +136,9 @@ void SoundManager::PlaySoundAtLocation(std::string_view name, const Vector3& loc
 
 void SoundManager::PlayClip(const std::shared_ptr<AudioClip>& clip, const Vector3& position,
                             float volume, float minDistance) {
-  if (!clip) return;
+  // Nobody hears a headless run: no object is made for the sound (crashes in a large field
+  // made one every few ticks).
+  if (!clip || !Presentation::enabled) return;
   SceneObject* object = SceneObject::Create("One shot audio");
   object->transform()->SetPosition(position);
   AudioSource* source = object->AddComponent<AudioSource>();
