@@ -481,5 +481,22 @@ TEST_F(MenuFlowTest, AUsersVehicleAndTrackAreBoughtAndRacedLikeTheBundledOnes) {
   EXPECT_EQ(info->name, "Go Kart") << "the user's vehicle is raced";
 }
 
+TEST_F(MenuFlowTest, UpAndDownWalkTheSettingsRowByRow) {
+  LoadMenu();
+  ASSERT_TRUE(Press("SettingsButton"));
+  ASSERT_NE(UIEventSystem::selected(), nullptr);
+  const std::vector<std::string> rows{"GraphicLevel", "MasterVolume", "PlayerName",
+                                      "TouchSteer",   "TiltSteer",    "AutoAcceleration"};
+  EXPECT_EQ(UIEventSystem::selected()->gameObject()->name, rows.front());
+  for (size_t i = 1; i < rows.size(); ++i) {
+    UIEventSystem::Navigate(UIMoveDirection::Down);
+    EXPECT_EQ(UIEventSystem::selected()->gameObject()->name, rows[i]);
+  }
+  for (size_t i = rows.size() - 1; i-- > 0;) {
+    UIEventSystem::Navigate(UIMoveDirection::Up);
+    EXPECT_EQ(UIEventSystem::selected()->gameObject()->name, rows[i]);
+  }
+}
+
 }  // namespace
 }  // namespace apex

@@ -1,6 +1,8 @@
 // Input routing for widgets: hit tests, press/click pairing, selection and navigation.
 #include "platform/ui/ui_event_system.h"
 
+#include <cmath>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_dropdown.h"
 #include "platform/ui/ui_pointer_handler.h"
@@ -255,7 +257,7 @@ UISelectable* UIEventSystem::FindNeighbour(const UISelectable& from, UIMoveDirec
   std::vector<UISelectable*> all;
   CollectSelectables(all);
   UISelectable* best = nullptr;
-  float bestScore = 0;
+  float bestCost = 0;
   for (UISelectable* s : all) {
     if (s == &from) continue;
     UIRect* r = s->GetComponent<UIRect>();
@@ -263,10 +265,12 @@ UISelectable* UIEventSystem::FindNeighbour(const UISelectable& from, UIMoveDirec
     Vector2 delta = r->ScreenRect().center() - origin;
     float along = Vector2::Dot(d, delta);
     if (along <= 0) continue;
-    // Near and straight ahead wins; ties keep the earlier widget in draw order.
-    float score = along / delta.sqrMagnitude();
-    if (score > bestScore) {
-      bestScore = score;
+    // The nearest ahead, a step sideways counting twice a step straight on: the next row's
+    // widget beats one two rows on that lines up a little better. Ties keep draw order.
+    float side = std::abs(d.x * delta.y - d.y * delta.x);
+    float cost = along + 2 * side;
+    if (!best || cost < bestCost) {
+      bestCost = cost;
       best = s;
     }
   }
