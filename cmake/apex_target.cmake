@@ -7,6 +7,11 @@ function(apex_target_settings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
   endif()
+  # With AddressSanitizer GCC reports uninitialized uses that are not there (inside std::function
+  # and std::regex, at -O1); the sanitizers themselves catch real ones at run time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*address")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 

@@ -32,11 +32,11 @@ class AudioSource : public Component {
   /// Plays `clip` whenever the component becomes enabled on an active object.
   bool playOnAwake = true;
   bool loop = false;
-  ClampedFloat<0.0f, 1.0f> volume = 1;
+  ClampedFloat<0, 1> volume = 1;
   /// Playback rate, -3..3: 2 plays twice as fast and an octave higher; negative plays backwards.
-  ClampedFloat<-3.0f, 3.0f> pitch = 1;
+  ClampedFloat<-3, 3> pitch = 1;
   /// 0 = plain 2-D sound, 1 = fully placed in the world (panned and faded by distance).
-  ClampedFloat<0.0f, 1.0f> spatialBlend = 0;
+  ClampedFloat<0, 1> spatialBlend = 0;
   /// World units within which a 3-D sound plays at full volume.
   float minDistance = 1;
   /// World units beyond which a 3-D sound fades no further (Logarithmic) or is silent (Linear).

@@ -8,8 +8,9 @@
 namespace apex {
 
 /// Reads and writes like a float, but every assignment is clamped to [kMin, kMax], so reading
-/// back gives what is heard (a volume set to 1.7 reads 1, and fading it starts from 1).
-template <float kMin, float kMax>
+/// back gives what is heard (a volume set to 1.7 reads 1, and fading it starts from 1). The
+/// limits are whole numbers: not every supported compiler takes float template arguments.
+template <int kMin, int kMax>
 class ClampedFloat {
  public:
   constexpr ClampedFloat(float v = 0) : _value(Clamp(v)) {}  // NOLINT: reads like a float
@@ -25,11 +26,14 @@ class ClampedFloat {
 
  private:
   // NaN would slip through min/max; it becomes the lower bound.
-  static constexpr float Clamp(float v) { return v >= kMin ? (v <= kMax ? v : kMax) : kMin; }
+  static constexpr float Clamp(float v) {
+    constexpr float lo = static_cast<float>(kMin), hi = static_cast<float>(kMax);
+    return v >= lo ? (v <= hi ? v : hi) : lo;
+  }
   float _value;
 };
 
-template <float kMin, float kMax>
+template <int kMin, int kMax>
 struct FieldTraits<ClampedFloat<kMin, kMax>> {
   static constexpr bool kHasRefs = false;
   static Status Load(ClampedFloat<kMin, kMax>& f, const Json& j, LoadContext&,
