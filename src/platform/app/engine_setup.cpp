@@ -31,7 +31,11 @@ Status ApplySettings(const char* relative, Apply apply) {
   if (found.status == Content::Located::Status::kMissing) return {};
   auto json = Content::ReadJson(relative);
   if (!json) return Error{json.error()};
-  return apply(json.value(), found.file);
+  try {
+    return apply(json.value(), found.file);
+  } catch (const std::exception& e) {
+    return Error{found.file + ": " + e.what()};
+  }
 }
 
 Result<std::shared_ptr<Texture2D>> LoadTexture(const std::string& path) {

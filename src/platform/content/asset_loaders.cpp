@@ -94,14 +94,19 @@ Result<std::shared_ptr<Asset>> AssetLoaders::Load(std::string_view assetType,
 
   registry.loading.push_back(key);
   Result<std::shared_ptr<Asset>> loaded = Error{""};
-  if (loader.fromJson) {
-    auto text = Content::ReadFile(found.file);
-    auto json =
-        text ? Content::ParseJson(text.value(), found.file) : Result<Json>(Error{text.error()});
-    loaded = json ? loader.fromJson(json.value(), found.file)
-                  : Result<std::shared_ptr<Asset>>(Error{json.error()});
-  } else {
-    loaded = loader.fromFile(found.file);
+  // A loader's fault in a file (a JSON value read as the wrong type) is that file's error.
+  try {
+    if (loader.fromJson) {
+      auto text = Content::ReadFile(found.file);
+      auto json =
+          text ? Content::ParseJson(text.value(), found.file) : Result<Json>(Error{text.error()});
+      loaded = json ? loader.fromJson(json.value(), found.file)
+                    : Result<std::shared_ptr<Asset>>(Error{json.error()});
+    } else {
+      loaded = loader.fromFile(found.file);
+    }
+  } catch (const std::exception& e) {
+    loaded = Error{found.file + ": " + e.what()};
   }
   registry.loading.erase(std::find(registry.loading.begin(), registry.loading.end(), key));
   if (!loaded) return loaded;

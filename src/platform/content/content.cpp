@@ -168,6 +168,11 @@ std::vector<std::string> Content::List(std::string_view dir, std::string_view su
 }
 
 Result<std::string> Content::ReadFile(const std::string& file) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size > kMaxFileBytes)
+    return Error{file + ": larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                 " MiB"};
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{file + ": cannot be read"};
   std::ostringstream text;
@@ -176,7 +181,40 @@ Result<std::string> Content::ReadFile(const std::string& file) {
   return text.str();
 }
 
+Status Content::CheckNesting(const std::string& text, const std::string& file) {
+  int depth = 0;
+  int line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character cannot end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting)
+        return Error{file + ": invalid JSON at line " + std::to_string(line) +
+                     ": nested deeper than " + std::to_string(kMaxNesting) + " levels"};
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return {};
+}
+
 Result<Json> Content::ParseJson(const std::string& text, const std::string& file) {
+  if (text.size() > kMaxFileBytes)
+    return Error{file + ": larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                 " MiB"};
+  // Checked before parsing: code that walks a document recurses once per level.
+  if (Status nesting = CheckNesting(text, file); !nesting) return Error{nesting.error()};
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
@@ -187,6 +225,13 @@ Result<Json> Content::ParseJson(const std::string& text, const std::string& file
     size_t at = what.find(marker);
     std::string detail = at == std::string::npos ? what : what.substr(at + marker.size());
     return Error{file + ": invalid JSON at " + detail};
+  } catch (const Json::out_of_range& e) {
+    // A number too large for any numeric type: "number overflow parsing '1401e999'".
+    std::string what = e.what();
+    size_t at = what.find("] ");
+    return Error{file + ": invalid JSON: " + (at == std::string::npos ? what : what.substr(at + 2))};
+  } catch (const std::exception& e) {
+    return Error{file + ": invalid JSON: " + e.what()};
   }
 }
 

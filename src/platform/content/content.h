@@ -56,10 +56,20 @@ class Content {
   static Result<std::string> ReadText(std::string_view relative);
   /// A content-relative JSON file, e.g. ReadJson("settings/physics.json").
   static Result<Json> ReadJson(std::string_view relative);
-  /// Reads a file already located (`file` as Located::file gives it).
+  /// Reads a file already located (`file` as Located::file gives it); files larger than
+  /// kMaxFileBytes are refused.
   static Result<std::string> ReadFile(const std::string& file);
-  /// Parses JSON text; the error names `file` and the line and column of the fault.
+  /// Deepest nesting of arrays and objects a content JSON file may have.
+  static constexpr int kMaxNesting = 256;
+  /// Largest content JSON file, in bytes.
+  static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+
+  /// Parses JSON text; the error names `file` and the line and column of the fault. Files
+  /// larger than kMaxFileBytes, nested deeper than kMaxNesting or with a number no numeric type
+  /// holds are refused; no exception leaves this call.
   static Result<Json> ParseJson(const std::string& text, const std::string& file);
+  /// Refuses text whose arrays and objects nest deeper than kMaxNesting.
+  static Status CheckNesting(const std::string& text, const std::string& file);
 
   /// Drops the template and asset caches (and the template scenes); the roots stay.
   static void Clear();

@@ -21,6 +21,42 @@ std::string RelativePath(std::string_view sceneName) {
   return std::string(kSceneDir) + "/" + std::string(sceneName) + std::string(kSceneSuffix);
 }
 
+Result<std::unique_ptr<PreparedScene>> PrepareSceneFile(std::string_view sceneName) {
+  if (!ContentSceneLoader::IsValidSceneName(sceneName))
+    return Error{"scene name \"" + std::string(sceneName) + "\" is not allowed"};
+  Content::Located found = Content::Locate(RelativePath(sceneName));
+  if (found.status != Content::Located::Status::kFound)
+    return Error{"scene \"" + std::string(sceneName) + "\" not found in the content folders"};
+  auto text = Content::ReadFile(found.file);
+  if (!text) return Error{text.error()};
+  auto json = Content::ParseJson(text.value(), found.file);
+  if (!json) return Error{json.error()};
+  auto prepared = std::make_unique<PreparedContentScene>();
+  prepared->file = found.file;
+  prepared->json = std::move(json.value());
+  return std::unique_ptr<PreparedScene>(std::move(prepared));
+}
+
+Status BuildSceneObjects(const PreparedContentScene& content, Scene& scene) {
+  const Json& root = content.json;
+  auto fail = [&](const std::string& message) { return Error{content.file + ": " + message}; };
+  if (!root.is_object()) return fail(reflection::Mismatch("/", "object", root).error());
+  for (auto it = root.begin(); it != root.end(); ++it)
+    if (it.key() != "objects") return fail("/" + it.key() + ": unknown field");
+  if (!root.contains("objects")) return fail("/: missing field \"objects\"");
+  const Json& objects = root["objects"];
+  if (!objects.is_array()) return fail(reflection::Mismatch("/objects", "array", objects).error());
+
+  ObjectSpecBuilder builder(scene, ObjectSpecBuilder::RefBase::kSceneRoots);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    auto made = builder.Create(objects[i], "/objects/" + std::to_string(i), nullptr);
+    if (!made) return fail(made.error());
+  }
+  Status finished = builder.Finish();
+  if (!finished) return fail(finished.error());
+  return {};
+}
+
 }  // namespace
 
 void ContentSceneLoader::Install() {
@@ -43,41 +79,22 @@ bool ContentSceneLoader::Exists(std::string_view sceneName) {
 }
 
 Result<std::unique_ptr<PreparedScene>> ContentSceneLoader::Prepare(std::string_view sceneName) {
-  if (!IsValidSceneName(sceneName))
-    return Error{"scene name \"" + std::string(sceneName) + "\" is not allowed"};
-  Content::Located found = Content::Locate(RelativePath(sceneName));
-  if (found.status != Content::Located::Status::kFound)
-    return Error{"scene \"" + std::string(sceneName) + "\" not found in the content folders"};
-  auto text = Content::ReadFile(found.file);
-  if (!text) return Error{text.error()};
-  auto json = Content::ParseJson(text.value(), found.file);
-  if (!json) return Error{json.error()};
-  auto prepared = std::make_unique<PreparedContentScene>();
-  prepared->file = found.file;
-  prepared->json = std::move(json.value());
-  return std::unique_ptr<PreparedScene>(std::move(prepared));
+  try {
+    return PrepareSceneFile(sceneName);
+  } catch (const std::exception& e) {
+    return Error{"scene \"" + std::string(sceneName) + "\": " + e.what()};
+  }
 }
 
 Status ContentSceneLoader::Build(PreparedScene& prepared, Scene& scene) {
   auto* content = dynamic_cast<PreparedContentScene*>(&prepared);
   if (!content) return Error{"scene was not prepared by the content loader"};
-  const Json& root = content->json;
-  auto fail = [&](const std::string& message) { return Error{content->file + ": " + message}; };
-  if (!root.is_object()) return fail(reflection::Mismatch("/", "object", root).error());
-  for (auto it = root.begin(); it != root.end(); ++it)
-    if (it.key() != "objects") return fail("/" + it.key() + ": unknown field");
-  if (!root.contains("objects")) return fail("/: missing field \"objects\"");
-  const Json& objects = root["objects"];
-  if (!objects.is_array()) return fail(reflection::Mismatch("/objects", "array", objects).error());
-
-  ObjectSpecBuilder builder(scene, ObjectSpecBuilder::RefBase::kSceneRoots);
-  for (size_t i = 0; i < objects.size(); ++i) {
-    auto made = builder.Create(objects[i], "/objects/" + std::to_string(i), nullptr);
-    if (!made) return fail(made.error());
+  // No fault in a file may leave the loader as an exception: it is refused like any other.
+  try {
+    return BuildSceneObjects(*content, scene);
+  } catch (const std::exception& e) {
+    return Error{content->file + ": " + e.what()};
   }
-  Status finished = builder.Finish();
-  if (!finished) return fail(finished.error());
-  return {};
 }
 
 std::vector<std::string> ContentSceneLoader::SceneNames() {

@@ -277,6 +277,12 @@ Status ObjectSpecBuilder::Finish() {
       Status s = field->load(owner->toSelf(pending.component), it.value(), *this, fieldPath);
       if (!s) return s;
     }
+    // Limits that span fields, once all of the entry's fields are in.
+    for (const TypeInfo* type = pending.type; type; type = type->base) {
+      if (!type->record.check) continue;
+      Status s = type->record.check(type->toSelfConst(pending.component), pending.path);
+      if (!s) return s;
+    }
   }
   _fields.clear();
   // Resolving may not add refs, but keep to indices in case a pick adds one.

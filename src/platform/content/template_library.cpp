@@ -70,7 +70,12 @@ Result<SceneObject*> TemplateLibrary::Load(std::string_view path) {
   if (std::find(library.loading.begin(), library.loading.end(), key) != library.loading.end())
     return Error{"template cycle " + Quoted(path)};
   library.loading.push_back(key);
-  auto built = Build(key);
+  Result<SceneObject*> built = Error{""};
+  try {
+    built = Build(key);
+  } catch (const std::exception& e) {
+    built = Error{"template " + Quoted(path) + ": " + e.what()};
+  }
   library.loading.pop_back();
   return built;
 }

@@ -129,8 +129,8 @@ Result<std::shared_ptr<Mesh>> MeshPrimitives::LoadJson(const Json& json, const s
   if (Status s = ReadNumber(json, "width", width, file); !s) return Error{s.error()};
   int segments = 24;
   if (json.contains("segments")) {
-    if (!json["segments"].is_number_integer() || json["segments"].get<int>() < 3 ||
-        json["segments"].get<int>() > 256)
+    if (!json["segments"].is_number_integer() || json["segments"].get<int64_t>() < 3 ||
+        json["segments"].get<int64_t>() > 256)
       return Error{file + ": /segments: expected a whole number from 3 to 256"};
     segments = json["segments"].get<int>();
   }

@@ -139,6 +139,9 @@ TEST_F(SceneLoadingTest, BadFilesAreRefusedWholeWithOneMessage) {
   for (int i = 0; i < 101; ++i) deep = R"({"name": "L", "children": [)" + deep + "]}";
   for (int i = 0; i < 100; ++i) deepPath += "/children/0";
   deep = R"({"objects": [)" + deep + "]}";
+  // Nesting far past what any walk of the document may recurse through.
+  std::string nested = R"({"objects": [{"name": "A", "tag": )" + std::string(100000, '[') +
+                       std::string(100000, ']') + "}]}";
 
   struct Case {
     std::string json;
@@ -193,6 +196,21 @@ TEST_F(SceneLoadingTest, BadFilesAreRefusedWholeWithOneMessage) {
        "/objects/0/components/0: component type \"Transform\" cannot be added; use position, "
        "rotation and scale"},
       {deep, deepPath + "/children: hierarchy deeper than 100 levels"},
+      {R"({"objects": [{"name": "A", "position": [1401e999, 0, 0]}]})",
+       "invalid JSON: number overflow parsing '1401e999'"},
+      {nested, "invalid JSON at line 1: nested deeper than 256 levels"},
+      {R"({"objects": [{"name": "A", "position": [1e19, 0, 0]}]})",
+       "/objects/0/position/0: 1e+19 is out of range (-1000000 to 1000000)"},
+      {R"({"objects": [{"name": "A", "scale": {"y": -1.5e30}}]})",
+       "/objects/0/scale/y: -1.5e+30 is out of range (-1000000 to 1000000)"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Rider", "laps": 5000000000}]}]})",
+       "/objects/0/components/0/laps: 5000000000 is out of range (-2147483648 to 2147483647)"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Rider",
+          "laps": 18446744073709551615}]}]})",
+       "/objects/0/components/0/laps: 18446744073709551615 is out of range (-2147483648 to "
+       "2147483647)"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Rider", "mode": 4294967296}]}]})",
+       "/objects/0/components/0/mode: 4294967296 is out of range (-2147483648 to 2147483647)"},
       {R"({"objects": {"name": "A"}})", "/objects: expected array, got object"},
       {R"({"object": []})", "/object: unknown field"},
       {R"({})", "/: missing field \"objects\""},
