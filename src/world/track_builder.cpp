@@ -16,6 +16,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/ground_textures.h"
+#include "world/track_layout.h"
 
 namespace apex {
 namespace {
@@ -94,23 +95,23 @@ std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::s
 
 void TrackBuilder::Reflect(TypeBuilder<TrackBuilder>& t) {
   t.Field("circuit", &TrackBuilder::circuit)
-      .Field("roadWidth", &TrackBuilder::roadWidth)
-      .Field("kerbWidth", &TrackBuilder::kerbWidth)
-      .Field("kerbHeight", &TrackBuilder::kerbHeight)
-      .Field("runoffWidth", &TrackBuilder::runoffWidth)
-      .Field("barrierHeight", &TrackBuilder::barrierHeight)
-      .Field("barrierThickness", &TrackBuilder::barrierThickness)
-      .Field("embankmentSlope", &TrackBuilder::embankmentSlope)
-      .Field("sampleSpacing", &TrackBuilder::sampleSpacing)
+      .Field("roadWidth", &TrackBuilder::roadWidth, {1, 100})
+      .Field("kerbWidth", &TrackBuilder::kerbWidth, {0, 20})
+      .Field("kerbHeight", &TrackBuilder::kerbHeight, {-2, 2})
+      .Field("runoffWidth", &TrackBuilder::runoffWidth, {0, 200})
+      .Field("barrierHeight", &TrackBuilder::barrierHeight, {-20, 20})
+      .Field("barrierThickness", &TrackBuilder::barrierThickness, {0.01, 20})
+      .Field("embankmentSlope", &TrackBuilder::embankmentSlope, {0, 20})
+      .Field("sampleSpacing", &TrackBuilder::sampleSpacing, {0.25, 50})
       .Field("groundPlane", &TrackBuilder::groundPlane)
-      .Field("groundDepth", &TrackBuilder::groundDepth)
-      .Field("groundMargin", &TrackBuilder::groundMargin)
+      .Field("groundDepth", &TrackBuilder::groundDepth, {0, 100})
+      .Field("groundMargin", &TrackBuilder::groundMargin, {0, 2000})
       .Field("roadMaterial", &TrackBuilder::roadMaterial)
       .Field("kerbMaterial", &TrackBuilder::kerbMaterial)
       .Field("runoffMaterial", &TrackBuilder::runoffMaterial)
       .Field("barrierMaterial", &TrackBuilder::barrierMaterial)
       .Field("groundMaterial", &TrackBuilder::groundMaterial)
-      .Field("stretches", &TrackBuilder::stretches);
+      .Field("stretches", &TrackBuilder::stretches, {0, 0, TrackLayout::kMaxMarkers});
 }
 
 // On a loaded scene every Awake has run by now, so the route's nodes exist whichever object
@@ -132,6 +133,15 @@ bool TrackBuilder::Build() {
   if (!(length > 0)) {
     Debug::LogError("TrackBuilder: the route \"" + route->name() +
                     "\" has no length; the track \"" + name() + "\" is not built");
+    return false;
+  }
+  // Route nodes placed by hand (not through a TrackLayout's checked points) meet the same limit,
+  // so the cross-sections, meshes and terrain stay bounded.
+  if (length > TrackLayout::kMaxRouteLength) {
+    Debug::LogError("TrackBuilder: the route \"" + route->name() + "\" is " +
+                    reflection::NumberText(length) + " long, more than " +
+                    reflection::NumberText(TrackLayout::kMaxRouteLength) + "; the track \"" +
+                    name() + "\" is not built");
     return false;
   }
 

@@ -30,38 +30,54 @@ std::string NodeName(int index) {
 }  // namespace
 
 void TrackLayout::CheckpointSpec::Reflect(RecordBuilder<CheckpointSpec>& r) {
-  r.Field("at", &CheckpointSpec::at)
+  r.Field("at", &CheckpointSpec::at, {0, 1})
       .Field("checkpointType", &CheckpointSpec::checkpointType)
-      .Field("timeToAdd", &CheckpointSpec::timeToAdd);
+      .Field("timeToAdd", &CheckpointSpec::timeToAdd, {0, 3600});
 }
 
 void TrackLayout::BrakeZoneSpec::Reflect(RecordBuilder<BrakeZoneSpec>& r) {
-  r.Field("at", &BrakeZoneSpec::at)
-      .Field("length", &BrakeZoneSpec::length)
-      .Field("targetSpeed", &BrakeZoneSpec::targetSpeed);
+  r.Field("at", &BrakeZoneSpec::at, {0, 1})
+      .Field("length", &BrakeZoneSpec::length, {0, 2000})
+      .Field("targetSpeed", &BrakeZoneSpec::targetSpeed, {0, 1000});
+}
+
+float TrackLayout::RouteLength(const std::vector<Vector3>& points) {
+  double length = 0;
+  for (size_t i = 0; i < points.size(); ++i)
+    length += static_cast<double>(Vector3::Distance(points[i], points[(i + 1) % points.size()]));
+  return static_cast<float>(length);
 }
 
 void TrackLayout::Reflect(TypeBuilder<TrackLayout>& t) {
-  t.Field("points", &TrackLayout::points)
+  // Every length is bounded so that what a track file asks to build stays within reach.
+  constexpr double kLength = kMaxRouteLength;
+  t.Field("points", &TrackLayout::points, {-kMaxCoordinate, kMaxCoordinate, kMaxPoints})
       .Field("grid", &TrackLayout::grid)
-      .Field("gridSlots", &TrackLayout::gridSlots)
-      .Field("gridLineGap", &TrackLayout::gridLineGap)
-      .Field("gridRowSpacing", &TrackLayout::gridRowSpacing)
-      .Field("gridColumnOffset", &TrackLayout::gridColumnOffset)
-      .Field("gridStagger", &TrackLayout::gridStagger)
-      .Field("spawnHeight", &TrackLayout::spawnHeight)
+      .Field("gridSlots", &TrackLayout::gridSlots, {0, 64})
+      .Field("gridLineGap", &TrackLayout::gridLineGap, {-1000, 1000})
+      .Field("gridRowSpacing", &TrackLayout::gridRowSpacing, {0, 100})
+      .Field("gridColumnOffset", &TrackLayout::gridColumnOffset, {-100, 100})
+      .Field("gridStagger", &TrackLayout::gridStagger, {-100, 100})
+      .Field("spawnHeight", &TrackLayout::spawnHeight, {-100, 100})
       .Field("finishLine", &TrackLayout::finishLine)
-      .Field("finishLineBeforeNode0", &TrackLayout::finishLineBeforeNode0)
+      .Field("finishLineBeforeNode0", &TrackLayout::finishLineBeforeNode0, {-kLength, kLength})
       .Field("timeTrialStartPoint", &TrackLayout::timeTrialStartPoint)
-      .Field("timeTrialRunUp", &TrackLayout::timeTrialRunUp)
+      .Field("timeTrialRunUp", &TrackLayout::timeTrialRunUp, {-kLength, kLength})
       .Field("checkpointContainer", &TrackLayout::checkpointContainer)
-      .Field("checkpoints", &TrackLayout::checkpoints)
+      .Field("checkpoints", &TrackLayout::checkpoints, {0, 0, kMaxMarkers})
       .Field("markerContainer", &TrackLayout::markerContainer)
-      .Field("brakeZones", &TrackLayout::brakeZones)
-      .Field("nitroTriggers", &TrackLayout::nitroTriggers)
-      .Field("triggerWidth", &TrackLayout::triggerWidth)
-      .Field("triggerHeight", &TrackLayout::triggerHeight)
-      .Field("triggerDepth", &TrackLayout::triggerDepth);
+      .Field("brakeZones", &TrackLayout::brakeZones, {0, 0, kMaxMarkers})
+      .Field("nitroTriggers", &TrackLayout::nitroTriggers, {0, 1, kMaxMarkers})
+      .Field("triggerWidth", &TrackLayout::triggerWidth, {0, 500})
+      .Field("triggerHeight", &TrackLayout::triggerHeight, {0, 100})
+      .Field("triggerDepth", &TrackLayout::triggerDepth, {0, 100})
+      .Check([](const TrackLayout& layout, const std::string& path) -> Status {
+        float length = RouteLength(layout.points);
+        if (length > kMaxRouteLength)
+          return Error{path + "/points: the route is " + reflection::NumberText(length) +
+                       " long; at most " + reflection::NumberText(kMaxRouteLength)};
+        return {};
+      });
 }
 
 void TrackLayout::Awake() {

@@ -58,6 +58,15 @@ class TrackLayout : public Component {
   float triggerHeight = 6;
   float triggerDepth = 2;
 
+  /// Limits of what a track file may ask for: route node coordinates (world units), route
+  /// nodes, the closed route's length, and checkpoints, brake zones or nitro triggers each.
+  static constexpr double kMaxCoordinate = 4000;
+  static constexpr size_t kMaxPoints = 2000;
+  static constexpr float kMaxRouteLength = 30000;
+  static constexpr size_t kMaxMarkers = 256;
+  /// Length of the closed route through `points`, last back to first.
+  static float RouteLength(const std::vector<Vector3>& points);
+
   static void Reflect(TypeBuilder<TrackLayout>& t);
   void Awake() override;
 

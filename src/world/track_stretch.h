@@ -29,8 +29,8 @@ struct TrackStretch {
   }
 
   static void Reflect(RecordBuilder<TrackStretch>& r) {
-    r.Field("from", &TrackStretch::from)
-        .Field("to", &TrackStretch::to)
+    r.Field("from", &TrackStretch::from, {0, 1})
+        .Field("to", &TrackStretch::to, {0, 1})
         .Field("surface", &TrackStretch::surface)
         .Field("runoff", &TrackStretch::runoff)
         .Field("kerbs", &TrackStretch::kerbs)

@@ -83,20 +83,20 @@ float Smooth01(float edge0, float edge1, float v) {
 
 void TrackTerrain::Reflect(TypeBuilder<TrackTerrain>& t) {
   t.Field("track", &TrackTerrain::track)
-      .Field("margin", &TrackTerrain::margin)
-      .Field("cellSize", &TrackTerrain::cellSize)
-      .Field("alphamapCellSize", &TrackTerrain::alphamapCellSize)
-      .Field("corridorWidth", &TrackTerrain::corridorWidth)
-      .Field("blendWidth", &TrackTerrain::blendWidth)
-      .Field("roadDepth", &TrackTerrain::roadDepth)
-      .Field("hillHeight", &TrackTerrain::hillHeight)
-      .Field("hillWavelength", &TrackTerrain::hillWavelength)
-      .Field("rimHeight", &TrackTerrain::rimHeight)
-      .Field("rimWidth", &TrackTerrain::rimWidth)
-      .Field("mudAmount", &TrackTerrain::mudAmount)
-      .Field("grassLayer", &TrackTerrain::grassLayer)
-      .Field("dirtLayer", &TrackTerrain::dirtLayer)
-      .Field("mudLayer", &TrackTerrain::mudLayer);
+      .Field("margin", &TrackTerrain::margin, {0, 2000})
+      .Field("cellSize", &TrackTerrain::cellSize, {1, 50})
+      .Field("alphamapCellSize", &TrackTerrain::alphamapCellSize, {0.5, 50})
+      .Field("corridorWidth", &TrackTerrain::corridorWidth, {0, 200})
+      .Field("blendWidth", &TrackTerrain::blendWidth, {0, 500})
+      .Field("roadDepth", &TrackTerrain::roadDepth, {-20, 20})
+      .Field("hillHeight", &TrackTerrain::hillHeight, {-500, 500})
+      .Field("hillWavelength", &TrackTerrain::hillWavelength, {1, 10000})
+      .Field("rimHeight", &TrackTerrain::rimHeight, {-1000, 1000})
+      .Field("rimWidth", &TrackTerrain::rimWidth, {0, 2000})
+      .Field("mudAmount", &TrackTerrain::mudAmount, {0, 1})
+      .Field("grassLayer", &TrackTerrain::grassLayer, {0, 255})
+      .Field("dirtLayer", &TrackTerrain::dirtLayer, {0, 255})
+      .Field("mudLayer", &TrackTerrain::mudLayer, {0, 255});
 }
 
 void TrackTerrain::OnEnable() { Shape(); }
@@ -139,7 +139,9 @@ bool TrackTerrain::Shape() {
 
   // Far from the route the ground follows a smooth average of the route's heights.
   std::vector<Vector3> anchors;
-  for (size_t k = 0; k < samples.size(); k += 10) anchors.push_back(samples[k].position);
+  // Every tenth cross-section, fewer on very long routes: each height sample visits them all.
+  const size_t anchorStep = std::max<size_t>(10, samples.size() / 512 + 1);
+  for (size_t k = 0; k < samples.size(); k += anchorStep) anchors.push_back(samples[k].position);
   auto baseHeight = [&](float x, float z) {
     float sum = 0, weights = 0;
     for (const Vector3& a : anchors) {

@@ -2,6 +2,8 @@
 #include "platform/core/reflection.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "platform/core/component.h"
 
@@ -26,11 +28,43 @@ Status Mismatch(const std::string& path, const char* expected, const Json& got) 
   return Error{path + ": expected " + expected + ", got " + TypeName(got)};
 }
 
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+Status OutOfRange(const std::string& path, double value, const FieldRange& range) {
+  return Error{path + ": " + NumberText(value) + " is out of range (" + NumberText(range.min) +
+               " to " + NumberText(range.max) + ")"};
+}
+
 Status LoadFloat(float& out, const Json& j, const std::string& path) {
   if (!j.is_number()) return Mismatch(path, "number", j);
   double v = j.get<double>();
   if (!std::isfinite(v)) return Mismatch(path, "finite number", j);
+  if (std::abs(v) > kMaxMagnitude) return OutOfRange(path, v, {-kMaxMagnitude, kMaxMagnitude});
   out = static_cast<float>(v);
+  return {};
+}
+
+Status LoadInteger(int64_t& out, const Json& j, const std::string& path, int64_t min,
+                   int64_t max) {
+  if (!j.is_number_integer()) return Mismatch(path, "integer", j);
+  auto outside = [&](const std::string& value) {
+    return Error{path + ": " + value + " is out of range (" + std::to_string(min) + " to " +
+                 std::to_string(max) + ")"};
+  };
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (max < 0 || u > static_cast<uint64_t>(max)) return outside(std::to_string(u));
+    if (static_cast<int64_t>(u) < min) return outside(std::to_string(u));
+    out = static_cast<int64_t>(u);
+    return {};
+  }
+  int64_t v = j.get<int64_t>();
+  if (v < min || v > max) return outside(std::to_string(v));
+  out = v;
   return {};
 }
 
@@ -63,7 +97,10 @@ Status LoadFloats(float* out, int count, const Json& j, const std::string& path,
 Status LoadEnumValue(int& out, const Json& j, const std::string& path, const char* const* names,
                      int count) {
   if (j.is_number_integer()) {
-    int64_t v = j.get<int64_t>();
+    int64_t v = 0;
+    Status s = LoadInteger(v, j, path, std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max());
+    if (!s) return s;
     if (names && (v < 0 || v >= count))
       return Error{path + ": enum value " + std::to_string(v) + " is out of range"};
     out = static_cast<int>(v);
@@ -134,6 +171,7 @@ Status RecordInfo::Load(void* self, const Json& j, LoadContext& ctx,
     Status s = f->load(self, it.value(), ctx, path + "/" + it.key());
     if (!s) return s;
   }
+  if (check) return check(self, path);
   return {};
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -64,7 +66,19 @@ struct EnumNames {
     static constexpr std::array kNames = {__VA_ARGS__};     \
   }
 
+/// The values a numeric content field may take (each element of a vector or vector field), and
+/// for a list field the most entries it may have.
+struct FieldRange {
+  double min = 0;
+  double max = 0;
+  size_t maxCount = static_cast<size_t>(-1);
+};
+
 namespace reflection {
+
+/// Every number read into a float from content lies within this magnitude unless its field
+/// states a narrower range: larger values are refused before they reach physics or geometry.
+constexpr double kMaxMagnitude = 1e6;
 
 std::string TypeName(const Json& j);  ///< "integer", "string", ... for messages
 Status Mismatch(const std::string& path, const char* expected, const Json& got);
@@ -73,6 +87,13 @@ Status LoadFloats(float* out, int count, const Json& j, const std::string& path,
                   const char* const* keys);
 Status LoadEnumValue(int& out, const Json& j, const std::string& path, const char* const* names,
                      int count);
+/// Reads an integer that must fit [min, max]; larger integers are refused, not truncated.
+Status LoadInteger(int64_t& out, const Json& j, const std::string& path, int64_t min,
+                   int64_t max);
+/// "<path>: <value> is out of range (<min> to <max>)".
+Status OutOfRange(const std::string& path, double value, const FieldRange& range);
+/// A number as content messages print it: up to 9 significant digits ("1e+19", "0.25").
+std::string NumberText(double value);
 
 template <typename T>
 concept Record = requires(T& t) { T::Reflect; };
@@ -90,6 +111,8 @@ struct FieldInfo {
 
 struct RecordInfo {
   std::vector<FieldInfo> fields;
+  /// Limits spanning several fields, checked after loading; empty when there are none.
+  std::function<Status(const void* self, const std::string& path)> check;
   const FieldInfo* Find(std::string_view name) const;
   Status Load(void* self, const Json& j, LoadContext& ctx, const std::string& path) const;
   void Remap(void* self, const RefRemap& remap) const;
@@ -124,9 +147,15 @@ template <typename F>
 struct FieldTraits<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
   static constexpr bool kHasRefs = false;
   static Status Load(F& f, const Json& j, LoadContext&, const std::string& path) {
-    if (!j.is_number_integer()) return reflection::Mismatch(path, "integer", j);
-    f = static_cast<F>(j.get<int64_t>());
-    return {};
+    // Wider than int64 ranges (uint64) are not used by content fields; clip to what int64 holds.
+    constexpr int64_t lo = std::is_signed_v<F> ? static_cast<int64_t>(std::numeric_limits<F>::min()) : 0;
+    constexpr int64_t hi = sizeof(F) >= sizeof(int64_t)
+                               ? std::numeric_limits<int64_t>::max()
+                               : static_cast<int64_t>(std::numeric_limits<F>::max());
+    int64_t v = 0;
+    Status s = reflection::LoadInteger(v, j, path, lo, hi);
+    if (s) f = static_cast<F>(v);
+    return s;
   }
   static void Remap(F&, const RefRemap&) {}
   static Json Save(const F& f) { return f; }
@@ -299,6 +328,69 @@ struct FieldTraits<T, std::enable_if_t<reflection::Record<T> && !std::is_base_of
   static Json Save(const T& f) { return RecordInfoOf<T>().Save(&f); }
 };
 
+namespace reflection {
+
+/// Checks a loaded field value against its stated range; a vector's elements each.
+template <typename F>
+Status CheckRange(const F& value, const FieldRange& range, const std::string& path) {
+  if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
+    double v = static_cast<double>(value);
+    if (!(v >= range.min && v <= range.max)) return OutOfRange(path, v, range);
+  } else if constexpr (std::is_same_v<F, Vector2> || std::is_same_v<F, Vector3>) {
+    const float* c = &value.x;
+    for (int i = 0; i < static_cast<int>(sizeof(F) / sizeof(float)); ++i) {
+      double v = static_cast<double>(c[i]);
+      if (!(v >= range.min && v <= range.max))
+        return OutOfRange(path + "/" + std::to_string(i), v, range);
+    }
+  } else if constexpr (requires { value.size(); value[0]; }) {
+    if (value.size() > range.maxCount)
+      return Error{path + ": " + std::to_string(value.size()) + " entries; at most " +
+                   std::to_string(range.maxCount)};
+    FieldRange each = range;
+    each.maxCount = static_cast<size_t>(-1);
+    for (size_t i = 0; i < value.size(); ++i) {
+      Status s = CheckRange(value[i], each, path + "/" + std::to_string(i));
+      if (!s) return s;
+    }
+  } else if constexpr (!Record<F>) {
+    // A list of records takes a count limit only; their own fields state their ranges.
+    static_assert(sizeof(F) == 0, "this field type takes no range");
+  }
+  return {};
+}
+
+}  // namespace reflection
+
+template <typename C, typename F>
+FieldInfo MakeField(const char* name, F C::*member, const FieldRange& range) {
+  FieldInfo info = MakeField<C>(name, member);
+  info.load = [member, range](void* self, const Json& j, LoadContext& ctx,
+                              const std::string& path) {
+    F& value = static_cast<C*>(self)->*member;
+    // Single numbers are checked against the field's own range, which the message then states.
+    if constexpr (std::is_same_v<F, float>) {
+      if (!j.is_number()) return reflection::Mismatch(path, "number", j);
+      double v = j.get<double>();
+      if (!std::isfinite(v)) return reflection::Mismatch(path, "finite number", j);
+      if (!(v >= range.min && v <= range.max)) return reflection::OutOfRange(path, v, range);
+      value = static_cast<float>(v);
+      return Status{};
+    } else if constexpr (std::is_integral_v<F> && !std::is_same_v<F, bool>) {
+      int64_t v = 0;
+      Status s = reflection::LoadInteger(v, j, path, static_cast<int64_t>(range.min),
+                                         static_cast<int64_t>(range.max));
+      if (s) value = static_cast<F>(v);
+      return s;
+    } else {
+      Status s = FieldTraits<F>::Load(value, j, ctx, path);
+      if (!s) return s;
+      return reflection::CheckRange(value, range, path);
+    }
+  };
+  return info;
+}
+
 template <typename C, typename F>
 FieldInfo MakeField(const char* name, F C::*member) {
   FieldInfo info;
@@ -324,6 +416,20 @@ class RecordBuilder {
   template <typename F>
   RecordBuilder& Field(const char* name, F C::*member) {
     _info.fields.push_back(MakeField<C>(name, member));
+    return *this;
+  }
+  /// A numeric field (or list of numbers or vectors) that content must keep within `range`.
+  template <typename F>
+  RecordBuilder& Field(const char* name, F C::*member, const FieldRange& range) {
+    _info.fields.push_back(MakeField<C>(name, member, range));
+    return *this;
+  }
+  /// A check of the whole record after its fields are loaded, for limits that span fields;
+  /// the error names the record's path.
+  RecordBuilder& Check(std::function<Status(const C& self, const std::string& path)> check) {
+    _info.check = [check](const void* self, const std::string& path) {
+      return check(*static_cast<const C*>(self), path);
+    };
     return *this;
   }
 
