@@ -22,6 +22,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/time.h"
+#include "platform/core/utf8.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/store.h"
@@ -50,6 +51,16 @@ std::string Joined(const char* const (&names)[N]) {
   std::string out;
   for (const char* n : names) out += (out.empty() ? "" : "|") + std::string(n);
   return out;
+}
+
+// Empty keeps the saved name; otherwise well-formed UTF-8 without control characters.
+bool IsPlayerName(const std::string& name) {
+  if (name.empty()) return true;
+  if (!Utf8::IsValid(name) || Utf8::Length(name) > HeadlessRace::kMaxNameLength) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
 }
 
 bool SceneHasRaceManager(const Json& node) {
@@ -135,24 +146,32 @@ Result<HeadlessRaceOptions> HeadlessRace::ReadOptions(const CommandLine& cl) {
   o.track = cl.Get("--track");
   std::vector<std::string> tracks = Tracks();
   if (std::find(tracks.begin(), tracks.end(), o.track) == tracks.end())
-    return Error{"unknown track '" + o.track + "' (see --list)"};
+    return Error{"unknown track '" + CommandLine::Printable(o.track) + "' (see --list)"};
   o.raceType = cl.Get("--type");
   if (!o.raceType.empty() && !OneOf(o.raceType, kRaceTypes))
-    return Error{"unknown race type '" + o.raceType + "' (expected " + Joined(kRaceTypes) + ")"};
+    return Error{"unknown race type '" + CommandLine::Printable(o.raceType) + "' (expected " +
+                 Joined(kRaceTypes) + ")"};
   o.difficulty = cl.Get("--difficulty");
   if (!o.difficulty.empty() && !OneOf(o.difficulty, kDifficulties))
-    return Error{"unknown difficulty '" + o.difficulty + "' (expected " + Joined(kDifficulties) +
-                 ")"};
+    return Error{"unknown difficulty '" + CommandLine::Printable(o.difficulty) + "' (expected " +
+                 Joined(kDifficulties) + ")"};
   o.vehicle = cl.Get("--vehicle");
   if (!o.vehicle.empty()) {
     std::vector<std::string> vehicles = Vehicles();
     if (std::find(vehicles.begin(), vehicles.end(), o.vehicle) == vehicles.end())
-      return Error{"unknown vehicle '" + o.vehicle + "' (see --list)"};
+      return Error{"unknown vehicle '" + CommandLine::Printable(o.vehicle) + "' (see --list)"};
   }
   o.playerName = cl.Get("--name");
+  // The name is saved and printed (also inside JSON): printable UTF-8 text only.
+  if (!IsPlayerName(o.playerName))
+    return Error{"argument '--name' must be printable UTF-8 text of 1 to " +
+                 std::to_string(kMaxNameLength) + " characters, got '" +
+                 CommandLine::Printable(o.playerName) + "'"};
   auto laps = cl.GetInt("--laps", -1);
   if (!laps) return Error{laps.error()};
   if (cl.Has("--laps") && laps.value() < 1) return Error{"argument '--laps' must be at least 1"};
+  if (laps.value() > kMaxLaps)
+    return Error{"argument '--laps' must be at most " + std::to_string(kMaxLaps)};
   o.laps = laps.value();
   auto opponents = cl.GetInt("--opponents", -1);
   if (!opponents) return Error{opponents.error()};
@@ -162,9 +181,10 @@ Result<HeadlessRaceOptions> HeadlessRace::ReadOptions(const CommandLine& cl) {
     return Error{"argument '--opponents' must be at most " + std::to_string(kMaxOpponents) +
                  " (a field of " + std::to_string(kMaxOpponents + 1) + " racers)"};
   o.opponents = opponents.value();
-  auto seed = cl.GetInt("--seed", 1);
+  // Every seed the results report can be given back: the seed is a 32-bit value.
+  auto seed = cl.GetInt("--seed", 1, 0, 4294967295LL);
   if (!seed) return Error{seed.error()};
-  o.seed = static_cast<uint64_t>(static_cast<uint32_t>(seed.value()));
+  o.seed = static_cast<uint64_t>(seed.value());
   o.realtime = cl.Has("--realtime");
   o.json = cl.Has("--json");
   o.savePath = cl.Get("--save");
@@ -276,8 +296,13 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     explicit PresentationFor(bool on) { Presentation::enabled = on; }
     ~PresentationFor() { Presentation::enabled = before; }
   } presentation(o.presentation);
-  // The store the race pays into: the given file, or one that lives for this run only.
-  Store::SetMain(o.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.savePath));
+  // The store the race pays into: the given file, or one that lives for this run only. The
+  // program has opened the save file already: opening it again would repeat its messages.
+  if (o.savePath.empty()) {
+    Store::SetMain(Store::OpenMemory());
+  } else if (Store::Main().requestedPath() != o.savePath) {
+    Store::SetMain(Store::OpenFile(o.savePath));
+  }
   Store& store = Store::Main();
   // A new store starts from the starting purse, as the menu's start gives it; before the
   // preferences, since a first run clears the store.
@@ -477,7 +502,9 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
     doc["results"] = results;
     if (timeTrial) doc["lapTimes"] = playerLaps;
     doc["reward"] = currencyAfter - currencyBefore;
-    std::printf("%s\n", doc.dump(2).c_str());
+    doc["rewardSaved"] = store.keepsProgress();
+    // Names come from the store and the content: never let one bad byte stop the output.
+    std::printf("%s\n", doc.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
     return report;
   }
   std::printf("%s: %s, %d laps, %zu racers, seed %llu\n", o.track.c_str(), type.c_str(),
@@ -499,7 +526,9 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
       std::printf("%s %zu %s", k ? "," : "", k + 1, TimeText(playerLaps[k]).c_str());
     std::printf("\n");
   }
-  std::printf("reward: %d\n", currencyAfter - currencyBefore);
+  // A reward that could not reach the save file is not shown as if it had.
+  bool unsaved = !o.savePath.empty() && !store.keepsProgress();
+  std::printf("reward: %d%s\n", currencyAfter - currencyBefore, unsaved ? " (not saved)" : "");
   return report;
 }
 

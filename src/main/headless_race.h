@@ -101,6 +101,9 @@ class HeadlessRace {
   static constexpr float kTimeLimitSeconds = 20 * 60;
   /// The largest field `--opponents` sets up: a hundred racers.
   static constexpr int kMaxOpponents = 99;
+  /// Longest `--name`, in characters, and most `--laps`.
+  static constexpr size_t kMaxNameLength = 32;
+  static constexpr int kMaxLaps = 99;
 
   /// Adds the race options to the program's command line.
   static void AddOptions(CommandLine& cl);

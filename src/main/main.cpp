@@ -1,6 +1,7 @@
 // The apex program: runs a scene headless (the window comes with the renderer).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,36 @@ apex::CommandLine MakeCommandLine() {
   return cl;
 }
 
+// Longest run `--seconds` asks for: an hour of simulated time.
+constexpr float kMaxSeconds = 3600;
+
 int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "apex: %s\n", message.c_str());
+  // Always one line: a newline inside a quoted value is written as an escape.
+  std::string line = message;
+  for (size_t at = line.find_first_of("\r\n"); at != std::string::npos;
+       at = line.find_first_of("\r\n", at))
+    line.replace(at, 1, line[at] == '\n' ? "\\n" : "\\r");
+  std::fprintf(stderr, "apex: %s\n", line.c_str());
   return code;
+}
+
+// The user content folder named by --content or APEX_CONTENT_PATH must be a folder.
+apex::Status CheckUserContent(const apex::CommandLine& cl) {
+  std::string dir = cl.Get("--content");
+  std::string source = "argument '--content'";
+  if (!cl.Has("--content")) {
+    const char* env = std::getenv("APEX_CONTENT_PATH");
+    if (!env || !*env) return {};
+    dir = env;
+    source = "APEX_CONTENT_PATH";
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec))
+    return apex::Error{source + " names no such folder: '" + apex::CommandLine::Printable(dir) +
+                       "'"};
+  if (!std::filesystem::is_directory(dir, ec))
+    return apex::Error{source + " is not a folder: '" + apex::CommandLine::Printable(dir) + "'"};
+  return {};
 }
 
 }  // namespace
@@ -79,9 +107,10 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (cl.Has("--gles")) setenv("APEX_GLES", "1", 1);
-  auto seconds = cl.GetFloat("--seconds", 10);
+  auto seconds = cl.GetFloat("--seconds", 10, 0, kMaxSeconds);
   if (!seconds) return Fail(kExitBadArguments, seconds.error());
-  if (seconds.value() < 0) return Fail(kExitBadArguments, "argument '--seconds' must be >= 0");
+  if (apex::Status content = CheckUserContent(cl); !content)
+    return Fail(kExitBadArguments, content.error());
 
   apex::EngineOptions options;
   options.argv0 = argc > 0 ? argv[0] : "apex";
@@ -149,7 +178,8 @@ int main(int argc, char** argv) {
     if (cl.Has("--scene")) {
       shot.track = cl.Get("--scene");
       if (!apex::SceneManager::SceneExists(shot.track))
-        return Fail(kExitBadArguments, "unknown scene '" + shot.track + "'");
+        return Fail(kExitBadArguments,
+                    "unknown scene '" + apex::CommandLine::Printable(shot.track) + "'");
     }
     shot.screenshotFile = cl.Get("--screenshot");
     shot.screenshotSeconds = cl.Has("--seconds") ? seconds.value() : 3.0f;
@@ -195,7 +225,7 @@ int main(int argc, char** argv) {
 
   std::string scene = cl.Get("--scene", kDefaultScene);
   if (!apex::SceneManager::SceneExists(scene))
-    return Fail(kExitBadArguments, "unknown scene '" + scene + "'");
+    return Fail(kExitBadArguments, "unknown scene '" + apex::CommandLine::Printable(scene) + "'");
 
   // Load at the end of the first frame, so the scene starts exactly as a scene change does.
   apex::Presentation::enabled = false;  // nobody watches

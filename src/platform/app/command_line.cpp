@@ -3,7 +3,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/core/utf8.h"
 
 namespace apex {
 
@@ -39,7 +42,7 @@ Status CommandLine::Parse(const std::vector<std::string>& args) {
       hasInline = true;
     }
     const Option* option = Find(arg);
-    if (!option) return Error{"unknown argument '" + args[i] + "' (see --help)"};
+    if (!option) return Error{"unknown argument '" + Printable(args[i]) + "' (see --help)"};
     if (_values.count(arg)) return Error{"argument '" + arg + "' is given twice"};
     if (option->valueName.empty()) {
       if (hasInline) return Error{"argument '" + arg + "' takes no value"};
@@ -71,7 +74,8 @@ Result<float> CommandLine::GetFloat(std::string_view name, float fallback) const
   char* end = nullptr;
   float v = std::strtof(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v))
-    return Error{"argument '" + std::string(name) + "' expects a number, got '" + text + "'"};
+    return Error{"argument '" + std::string(name) + "' expects a number, got '" + Printable(text) +
+                 "'"};
   return v;
 }
 
@@ -82,9 +86,56 @@ Result<int> CommandLine::GetInt(std::string_view name, int fallback) const {
   int v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" + text + "'"};
+    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" +
+                 Printable(text) + "'"};
   return v;
 }
+
+namespace {
+
+std::string RangeText(double min, double max) {
+  char text[64];
+  std::snprintf(text, sizeof text, "from %.10g to %.10g", min, max);
+  return text;
+}
+
+}  // namespace
+
+Result<float> CommandLine::GetFloat(std::string_view name, float fallback, float min,
+                                    float max) const {
+  auto it = _values.find(name);
+  if (it == _values.end()) return fallback;
+  const std::string& text = it->second;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);  // as double: "1e30" is out of range, not junk
+  if (text.empty() || end != text.c_str() + text.size() || std::isnan(v))
+    return Error{"argument '" + std::string(name) + "' expects a number, got '" + Printable(text) +
+                 "'"};
+  if (!(v >= min && v <= max))
+    return Error{"argument '" + std::string(name) + "' must be " + RangeText(min, max) +
+                 ", got '" + Printable(text) + "'"};
+  return static_cast<float>(v);
+}
+
+Result<int64_t> CommandLine::GetInt(std::string_view name, int64_t fallback, int64_t min,
+                                    int64_t max) const {
+  auto it = _values.find(name);
+  if (it == _values.end()) return fallback;
+  const std::string& text = it->second;
+  int64_t v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  bool whole = !text.empty() && ptr == text.data() + text.size();
+  if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return Error{"argument '" + std::string(name) + "' expects a whole number, got '" +
+                 Printable(text) + "'"};
+  if (ec == std::errc::result_out_of_range || v < min || v > max)
+    return Error{"argument '" + std::string(name) + "' must be " +
+                 RangeText(static_cast<double>(min), static_cast<double>(max)) + ", got '" +
+                 Printable(text) + "'"};
+  return v;
+}
+
+std::string CommandLine::Printable(std::string_view text) { return Utf8::Printable(text); }
 
 std::string CommandLine::Usage(std::string_view program) const {
   std::string out = "usage: " + std::string(program) + " [options]\n\noptions:\n";

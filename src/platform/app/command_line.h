@@ -1,6 +1,7 @@
 // Command-line parsing: flags and options declared up front, one clear error for anything else.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ class CommandLine {
   /// The option as a number; an error names the option and the bad text.
   Result<float> GetFloat(std::string_view name, float fallback) const;
   Result<int> GetInt(std::string_view name, int fallback) const;
+  /// The option as a number within [min, max]; outside it the error states the range.
+  Result<float> GetFloat(std::string_view name, float fallback, float min, float max) const;
+  Result<int64_t> GetInt(std::string_view name, int64_t fallback, int64_t min, int64_t max) const;
+  /// Argument text for a one-line message: control characters and bytes that are not UTF-8
+  /// written as escapes ("a\nb").
+  static std::string Printable(std::string_view text);
   /// Usage text listing every flag and option with its help.
   std::string Usage(std::string_view program) const;
 

@@ -47,5 +47,40 @@ TEST(CommandLine, Errors) {
   EXPECT_EQ(v.error(), "argument '--seconds' expects a number, got 'ten'");
 }
 
+TEST(CommandLine, BoundedNumbersStateTheirRange) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" when accepted
+  };
+  for (const Case& c : {
+           Case{"0", ""},
+           Case{"3600", ""},
+           Case{"1e30", "argument '--seconds' must be from 0 to 3600, got '1e30'"},
+           Case{"inf", "argument '--seconds' must be from 0 to 3600, got 'inf'"},
+           Case{"nan", "argument '--seconds' expects a number, got 'nan'"},
+           Case{"-0.5", "argument '--seconds' must be from 0 to 3600, got '-0.5'"},
+           Case{"2\n", "argument '--seconds' expects a number, got '2\\n'"},
+       }) {
+    CommandLine cl = Make();
+    std::string text = c.text;
+    ASSERT_TRUE(cl.Parse({"--seconds", text}));
+    auto v = cl.GetFloat("--seconds", 1, 0, 3600);
+    EXPECT_EQ(v ? "" : v.error(), std::string(c.error)) << c.text;
+  }
+  for (const Case& c : {
+           Case{"4294967295", ""},
+           Case{"-1", "argument '--seconds' must be from 0 to 4294967295, got '-1'"},
+           Case{"99999999999999999999",
+                "argument '--seconds' must be from 0 to 4294967295, got '99999999999999999999'"},
+           Case{"7x", "argument '--seconds' expects a whole number, got '7x'"},
+       }) {
+    CommandLine cl = Make();
+    ASSERT_TRUE(cl.Parse({"--seconds", c.text}));
+    auto v = cl.GetInt("--seconds", 1, 0, 4294967295LL);
+    EXPECT_EQ(v ? "" : v.error(), std::string(c.error)) << c.text;
+  }
+  EXPECT_EQ(CommandLine::Printable("a\nb\xFF"), "a\\nb\\xFF");
+}
+
 }  // namespace
 }  // namespace apex
