@@ -37,10 +37,16 @@ void SetAttributes(bool gles) {
 Window::~Window() { Close(); }
 
 bool Window::IsDisplayAvailable() {
-  if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+  bool driverAsked = EnvSet("SDL_VIDEODRIVER");
+  if (!driverAsked && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // When the display named cannot be reached SDL falls back to drivers that draw nowhere a
+  // player can see; only a driver asked for by name may be one of those.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  if (driverAsked) return true;
+  return !name.empty() && name != "offscreen" && name != "dummy" && name != "evdev";
 }
 
 Status Window::Open(const std::string& title, int width, int height, const WindowOptions& options) {

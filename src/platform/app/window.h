@@ -48,7 +48,8 @@ class Window : public RenderSurface {
   ~Window() override;
 
   /// Whether SDL can open windows here: false without SDL_VIDEODRIVER when neither DISPLAY nor
-  /// WAYLAND_DISPLAY is set; otherwise whether SDL's video starts.
+  /// WAYLAND_DISPLAY is set; otherwise whether SDL's video starts, on a driver that shows
+  /// windows (an off-screen or dummy driver counts only when SDL_VIDEODRIVER names it).
   static bool IsDisplayAvailable();
 
   /// Opens the window and makes its GL context current. The error says what failed.

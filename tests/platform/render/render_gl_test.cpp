@@ -393,6 +393,12 @@ TEST(WindowDisplay, AvailableOnlyWithADriverOrADisplay) {
     Window w;
     EXPECT_FALSE(w.isOpen());
   }
+  {
+    // A display that cannot be reached is no display, whatever SDL falls back to.
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr), x("DISPLAY", ":4711"),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    EXPECT_FALSE(Window::IsDisplayAvailable());
+  }
   ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
   EXPECT_TRUE(Window::IsDisplayAvailable());
   Window w;
