@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "platform/core/debug.h"
+#include "platform/core/utf8.h"
 
 namespace apex {
 namespace {
@@ -45,9 +47,11 @@ Error Fail(const std::string& path, std::string_view problem) {
   return Error{path + ": " + std::string(problem)};
 }
 
-bool IsBusy(int code) {
+// Only SQLite's own verdict on a file's bytes makes it damaged; everything else (locks,
+// permissions, another program's tables) leaves the file as it is.
+bool IsDamaged(int code) {
   int primary = code & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 std::string ColumnString(sqlite3_stmt* statement, int column) {
@@ -136,6 +140,7 @@ std::unique_ptr<Store> Store::OpenFile(const std::string& path) {
   auto inMemory = [&](const std::string& reason) {
     Debug::LogError("Store: " + reason + "; progress is kept in memory only for this run");
     store->Detach();
+    store->_requestedPath = path;
     return std::move(store);
   };
   if (path.empty()) return inMemory("no save file path given");
@@ -149,13 +154,27 @@ std::unique_ptr<Store> Store::OpenFile(const std::string& path) {
                       error.message());
     }
   }
+  fs::file_status link = fs::symlink_status(path, error);
   fs::file_status status = fs::status(path, error);
+  if (fs::is_symlink(link) && !fs::exists(status))
+    return inMemory(path + ": is a link to nothing");
   if (fs::is_directory(status)) return inMemory(path + ": is a folder, not a save file");
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    return inMemory(path + ": is not a regular file");
+  if (fs::exists(status) && access(path.c_str(), R_OK | W_OK) != 0)
+    return inMemory(path + ": cannot be read and written: " +
+                    std::error_code(errno, std::generic_category()).message());
 
   bool damaged = false;
   Status attached = store->Attach(path, damaged);
-  if (attached) return store;
-  if (!damaged || !fs::exists(fs::symlink_status(path, error))) return inMemory(attached.error());
+  if (attached) {
+    store->_requestedPath = path;
+    store->ResetBadKeys();
+    return store;
+  }
+  // Only a regular file (not a link to one) that SQLite itself finds damaged is moved aside.
+  if (!damaged || !fs::is_regular_file(fs::symlink_status(path, error)))
+    return inMemory(attached.error());
 
   std::string destination = FreeDamagedPath(path);
   std::string problem = "no free name to move it aside";
@@ -166,6 +185,7 @@ std::unique_ptr<Store> Store::OpenFile(const std::string& path) {
                   " and started a fresh store at " + path);
   Status fresh = store->Attach(path, damaged);
   if (!fresh) return inMemory(fresh.error());
+  store->_requestedPath = path;
   return store;
 }
 
@@ -194,7 +214,7 @@ const std::string& Store::path() const { return _path; }
 
 Status Store::Attach(const std::string& path, bool& damaged) {
   Detach();
-  damaged = true;
+  damaged = false;
   _errorCode = SQLITE_OK;
   sqlite3* raw = nullptr;
   int code =
@@ -202,7 +222,7 @@ Status Store::Attach(const std::string& path, bool& damaged) {
   _db.reset(raw);  // closed by the deleter even when the open failed
   if (code != SQLITE_OK) {
     Error failure = Fail(path, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code));
-    damaged = !IsBusy(code);
+    damaged = IsDamaged(raw ? sqlite3_extended_errcode(raw) : code);
     Detach();
     return failure;
   }
@@ -213,9 +233,10 @@ Status Store::Attach(const std::string& path, bool& damaged) {
   // The schema is checked before WAL is switched on, so a file that is not ours is left as it was.
   for (Status (Store::*step)() :
        {&Store::CheckSchema, &Store::Configure, &Store::ReadAll, &Store::PrepareWrites}) {
+    _errorCode = SQLITE_OK;
     Status done = (this->*step)();
     if (!done) {
-      damaged = !IsBusy(_errorCode);
+      damaged = IsDamaged(_errorCode);
       // Closing would otherwise fold the log into the file and delete it before it is moved aside.
       sqlite3_db_config(_db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       Detach();
@@ -293,7 +314,10 @@ Status Store::CheckSchema() {
   Statement check(raw);
   while (sqlite3_step(check.get()) == SQLITE_ROW) {
     std::string report = ColumnString(check.get(), 0);
-    if (report != "ok") return Fail(_path, "integrity check: " + FirstProblem(report));
+    if (report != "ok") {
+      _errorCode = SQLITE_CORRUPT;  // SQLite's own check found the pages damaged
+      return Fail(_path, "integrity check: " + FirstProblem(report));
+    }
     ++rows;
   }
   if (rows == 0) return DatabaseError("integrity check");
@@ -339,46 +363,81 @@ Status Store::ReadAll() {
     return DatabaseError("");
   }
   Statement select(raw);
+  _badKeys.clear();
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
     sqlite3_stmt* row = select.get();
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return Fail(_path, "entries: key is not text");
     std::string key = ColumnString(row, 0);
-    auto bad = [&](std::string_view problem) {
-      return Fail(_path, "entries: key " + Quoted(key) + ": " + std::string(problem));
+    // A malformed row costs its own key only: it is reset once the store is open.
+    auto bad = [&](std::string_view problem, bool textKey = true) {
+      _badKeys.push_back({key, textKey, std::string(problem)});
     };
-    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return bad("kind is not an integer");
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+      bad("key is not text", false);
+      continue;
+    }
+    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+      bad("kind is not an integer");
+      continue;
+    }
     sqlite3_int64 kind = sqlite3_column_int64(row, 1);
     int valueType = sqlite3_column_type(row, 2);
 
     if (kind == kKindInt) {
       sqlite3_int64 number = sqlite3_column_int64(row, 2);
       if (valueType != SQLITE_INTEGER || number < INT32_MIN || number > INT32_MAX) {
-        return bad("expected a 32-bit integer");
+        bad("expected a 32-bit integer");
+        continue;
       }
       _values.emplace(std::move(key), static_cast<int>(number));
     } else if (kind == kKindFloat) {
       if (valueType == SQLITE_FLOAT) {
         double number = sqlite3_column_double(row, 2);
-        if (std::isfinite(number) && std::fabs(number) > FLT_MAX) return bad("float out of range");
+        if (std::isfinite(number) && std::fabs(number) > FLT_MAX) {
+          bad("float out of range");
+          continue;
+        }
         _values.emplace(std::move(key), static_cast<float>(number));
       } else if (valueType == SQLITE_INTEGER) {
         // SQLite cannot hold NaN as REAL, so those floats are kept as their 32 bits.
         sqlite3_int64 bits = sqlite3_column_int64(row, 2);
-        if (bits < 0 || bits > UINT32_MAX) return bad("expected float bits");
+        if (bits < 0 || bits > UINT32_MAX) {
+          bad("expected float bits");
+          continue;
+        }
         _values.emplace(std::move(key), std::bit_cast<float>(static_cast<uint32_t>(bits)));
       } else {
-        return bad("expected a float");
+        bad("expected a float");
       }
     } else if (kind == kKindString) {
-      if (valueType != SQLITE_TEXT) return bad("expected text");
-      _values.emplace(std::move(key), ColumnString(row, 2));
+      if (valueType != SQLITE_TEXT) {
+        bad("expected text");
+        continue;
+      }
+      // Text written by anything else may not be UTF-8; it is read back repaired, never fatal.
+      _values.emplace(std::move(key), Utf8::Sanitize(ColumnString(row, 2)));
     } else {
-      return bad("unknown kind " + std::to_string(kind));
+      bad("unknown kind " + std::to_string(kind));
     }
   }
   if (step != SQLITE_DONE) return DatabaseError("entries");
   return {};
+}
+
+void Store::ResetBadKeys() {
+  for (const BadKey& bad : _badKeys) {
+    Debug::LogError("Store: " + _path + ": key " + Quoted(Utf8::Printable(bad.key)) + ": " +
+                    bad.problem + "; the key is reset");
+    if (bad.text) {
+      BindText(_delete.get(), 1, bad.key);
+      RunWrite(_delete.get(), "could not reset key ", bad.key);
+    } else if (sqlite3_exec(_db.get(), "DELETE FROM entries WHERE typeof(key) != 'text'", nullptr,
+                            nullptr, nullptr) != SQLITE_OK) {
+      Debug::LogError("Store: " + _path + ": could not reset keys that are not text: " +
+                      sqlite3_errmsg(_db.get()));
+    }
+  }
+  _badKeys.clear();
 }
 
 Status Store::PrepareWrites() {
@@ -409,6 +468,8 @@ void Store::Detach() {
   _values.clear();
   _path.clear();
   _transactionDepth = 0;
+  _writeFailing = false;
+  _badKeys.clear();
   _fileDevice = 0;
   _fileInode = 0;
 }
@@ -498,26 +559,33 @@ void Store::CommitTransaction() {
   if (_transactionDepth == 0) return;
   if (--_transactionDepth > 0 || !_db) return;
   if (sqlite3_get_autocommit(_db.get())) return;  // the BEGIN failed; every write committed alone
-  RunPlain("COMMIT", "could not commit a transaction");
+  // A lost commit means the file holds none of the transaction's writes.
+  if (!RunPlain("COMMIT", "could not commit a transaction")) _writeFailing = true;
   // A failed commit leaves the transaction open; roll it back so later writes commit again.
   if (!sqlite3_get_autocommit(_db.get()))
     sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Store::RunPlain(const char* sql, std::string_view action) {
+bool Store::RunPlain(const char* sql, std::string_view action) {
   char* message = nullptr;
-  if (sqlite3_exec(_db.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  bool done = sqlite3_exec(_db.get(), sql, nullptr, nullptr, &message) == SQLITE_OK;
+  if (!done) {
     Debug::LogError("Store: " + _path + ": " + std::string(action) + ": " +
                     (message ? message : sqlite3_errmsg(_db.get())));
   }
   sqlite3_free(message);
+  return done;
 }
 
 void Store::RunWrite(sqlite3_stmt* statement, std::string_view action,
                      std::optional<std::string_view> key) {
+  bool failed = false;
   auto logFailure = [&](std::string_view problem) {
-    Debug::LogError("Store: " + _path + ": " + std::string(action) + (key ? Quoted(*key) : "") +
-                    ": " + std::string(problem));
+    failed = true;
+    if (_writeFailing) return;  // said once; the next success re-arms the message
+    Debug::LogError("Store: " + _path + ": " + std::string(action) +
+                    (key ? Quoted(Utf8::Printable(*key)) : "") + ": " + std::string(problem) +
+                    "; progress is kept in memory only until a save succeeds");
   };
   // SQLite keeps writing into a file that was deleted or replaced under it without any error, and
   // those writes would be lost at exit, so they are reported as failed instead.
@@ -531,6 +599,7 @@ void Store::RunWrite(sqlite3_stmt* statement, std::string_view action,
   }
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+  _writeFailing = failed;
 }
 
 }  // namespace apex

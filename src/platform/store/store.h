@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/core/result.h"
 
@@ -22,10 +23,14 @@ namespace apex {
 /// before it returns, so a value survives the process being killed right after the call.
 class Store {
  public:
-  /// Opens or creates the SQLite store at `path` (parent folders created). A damaged or unreadable
-  /// file is renamed to "<path>.damaged" (or .damaged.1, .2, ... if taken), an error is logged
-  /// naming both paths, and a fresh store is created at `path`. If even that fails, logs an error
-  /// and falls back to an in-memory store (never returns null, never throws).
+  /// Opens or creates the SQLite store at `path` (parent folders created). A regular file that
+  /// SQLite reports as not a database or as corrupt is renamed to "<path>.damaged" (or
+  /// .damaged.1, .2, ... if taken), an error is logged naming both paths, and a fresh store is
+  /// created at `path`. Anything else in the way (a device, a folder, a dangling link, a file
+  /// that cannot be read or written, a folder that cannot be written, another program's database
+  /// or another version's) is left untouched: one error says what is wrong and the store lives in
+  /// memory for this run. A value of the wrong type resets that key alone. Never returns null,
+  /// never throws.
   static std::unique_ptr<Store> OpenFile(const std::string& path);
   static std::unique_ptr<Store> OpenMemory();
   /// APEX_SAVE_PATH if set, else $XDG_DATA_HOME/apex/save.db, else $HOME/.local/share/apex/save.db.
@@ -65,6 +70,10 @@ class Store {
    private:
     Store& _store;
   };
+  /// The path OpenFile was given, also when the store fell back to memory ("" for OpenMemory).
+  const std::string& requestedPath() const { return _requestedPath; }
+  /// Whether values reach a file: attached to one and its last write succeeded.
+  bool keepsProgress() const { return _upsert != nullptr && !_writeFailing; }
   ~Store();
 
   Store(const Store&) = delete;
@@ -94,15 +103,29 @@ class Store {
   Result<void> PrepareWrites();
   void Detach();
   void Put(std::string_view key, Value value);
-  /// Runs one bound write and clears it; on failure logs `action`, the quoted key and the reason.
+  /// Runs one bound write and clears it; on the first failure after a success (or the open) logs
+  /// `action`, the quoted key and the reason; further failures in a row are not logged again.
   void RunWrite(sqlite3_stmt* statement, std::string_view action,
                 std::optional<std::string_view> key);
   /// The connection's last error as "<path>: <context>: <message>"; remembers its code.
   Error DatabaseError(std::string_view context);
   /// Runs a statement without bindings (BEGIN, COMMIT); on failure logs `action` and the reason.
-  void RunPlain(const char* sql, std::string_view action);
+  /// Returns whether it ran.
+  bool RunPlain(const char* sql, std::string_view action);
+
+  /// Deletes the rows ReadAll found malformed, each logged once.
+  void ResetBadKeys();
+
+  struct BadKey {
+    std::string key;
+    bool text = true;  ///< false when the key column itself is not text
+    std::string problem;
+  };
 
   std::string _path;
+  std::string _requestedPath;
+  bool _writeFailing = false;
+  std::vector<BadKey> _badKeys;
   int _errorCode = 0;  ///< SQLite extended code of the last failure while attaching
   // Identity of the opened file, to notice it being deleted or replaced while the game runs.
   uint64_t _fileDevice = 0;

@@ -330,8 +330,39 @@ TEST_F(StoreFileTest, GarbageFileIsMovedAsideWithItsLogAndAFreshStoreStarts) {
   EXPECT_FALSE(store->HasKey("Currency"));
 }
 
-// Files that open as SQLite but are not a store this program can trust.
-TEST_F(StoreFileTest, WrongSchemaOrBrokenContentCountsAsDamaged) {
+// SQLite's own verdict on a file's pages is what makes a file damaged.
+TEST_F(StoreFileTest, CorruptedPagesAreMovedAsideAndAFreshStoreStarts) {
+  fs::create_directories(fs::path(_path).parent_path());
+  {
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    for (int i = 0; i < 400; ++i) store->SetString("Key" + std::to_string(i), std::string(200, 'v'));
+  }
+  std::string bytes = ReadBytes(_path);
+  ASSERT_GT(bytes.size(), 16384u);
+  for (size_t i = 4096; i < 16384; ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteBytes(_path, bytes);
+
+  LogCapture capture;
+  std::unique_ptr<Store> store = Store::OpenFile(_path);
+  std::vector<LogEntry> errors = Errors(capture);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text.rfind("Store: " + _path + ": ", 0), 0u) << errors[0].text;
+  EXPECT_NE(errors[0].text.find("moved it to " + _path + ".damaged and started a fresh store"),
+            std::string::npos)
+      << errors[0].text;
+  EXPECT_TRUE(ReadBytes(_path + ".damaged") == bytes);  // moved untouched
+  EXPECT_EQ(store->path(), _path);
+  EXPECT_TRUE(store->keepsProgress());
+  store->SetInt("Fresh", 1);
+  store.reset();
+  capture.Clear();
+  EXPECT_EQ(Store::OpenFile(_path)->GetInt("Fresh"), 1);
+  EXPECT_TRUE(Errors(capture).empty());
+}
+
+// A sound SQLite file that is not this store (another program's, another version's) is never
+// moved or changed: the run plays on in memory.
+TEST_F(StoreFileTest, ForeignOrNewerDatabasesAreLeftAsTheyAre) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -363,27 +394,6 @@ TEST_F(StoreFileTest, WrongSchemaOrBrokenContentCountsAsDamaged) {
          RunSql(path, "CREATE TABLE other(x); PRAGMA user_version=1");
        },
        "table entries: missing"},
-      {"text in an int row", storeWith("UPDATE entries SET value = 'many'"),
-       "entries: key \"Currency\": expected a 32-bit integer"},
-      {"int out of range", storeWith("UPDATE entries SET value = 5000000000"),
-       "expected a 32-bit integer"},
-      {"unknown kind", storeWith("UPDATE entries SET kind = 9"), "unknown kind 9"},
-      {"float out of range", storeWith("UPDATE entries SET kind = 1, value = 1e300"),
-       "float out of range"},
-      {"corrupted pages",
-       [](const std::string& path) {
-         {
-           std::unique_ptr<Store> store = Store::OpenFile(path);
-           for (int i = 0; i < 400; ++i) {
-             store->SetString("Key" + std::to_string(i), std::string(200, 'v'));
-           }
-         }
-         std::string bytes = ReadBytes(path);
-         ASSERT_GT(bytes.size(), 16384u);
-         for (size_t i = 4096; i < 16384; ++i) bytes[i] = static_cast<char>(0xA5);
-         WriteBytes(path, bytes);
-       },
-       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,19 +410,77 @@ TEST_F(StoreFileTest, WrongSchemaOrBrokenContentCountsAsDamaged) {
     const std::string& text = errors[0].text;
     EXPECT_EQ(text.rfind("Store: " + _path + ": ", 0), 0u) << text;
     EXPECT_NE(text.find(c.problem), std::string::npos) << text;
-    EXPECT_NE(text.find("moved it to " + _path + ".damaged and started a fresh store"),
-              std::string::npos)
-        << text;
-    EXPECT_TRUE(ReadBytes(_path + ".damaged") == original);  // moved untouched
+    EXPECT_NE(text.find("progress is kept in memory only for this run"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(_path + ".damaged"));
+    EXPECT_EQ(store->path(), "");
+    EXPECT_FALSE(store->keepsProgress());
+    store->SetInt("Currency", 5);
+    EXPECT_EQ(store->GetInt("Currency"), 5);
+    store.reset();
+    EXPECT_TRUE(ReadBytes(_path) == original);  // not a byte changed
+  }
+}
 
+// A value of the wrong shape costs its own key, not the rest of the save.
+TEST_F(StoreFileTest, MalformedValuesResetTheirKeyAlone) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run on the "Currency" row
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"text in an int row", "UPDATE entries SET value = 'many' WHERE key = 'Currency'",
+       "expected a 32-bit integer"},
+      {"int out of range", "UPDATE entries SET value = 5000000000 WHERE key = 'Currency'",
+       "expected a 32-bit integer"},
+      {"unknown kind", "UPDATE entries SET kind = 9 WHERE key = 'Currency'", "unknown kind 9"},
+      {"float out of range", "UPDATE entries SET kind = 1, value = 1e300 WHERE key = 'Currency'",
+       "float out of range"},
+      {"blob for text", "UPDATE entries SET kind = 2, value = x'00ff' WHERE key = 'Currency'",
+       "expected text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code error;
+    fs::remove_all(fs::path(_path).parent_path(), error);
+    {
+      std::unique_ptr<Store> store = Store::OpenFile(_path);
+      store->SetInt("Currency", 1000);
+      store->SetString("PlayerName", "Ada");
+      store->SetFloat("Volume", 0.5f);
+    }
+    RunSql(_path, c.sql);
+
+    LogCapture capture;
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    std::vector<LogEntry> errors = Errors(capture);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Store: " + _path + ": key \"Currency\": " + c.problem +
+                                  "; the key is reset");
     EXPECT_EQ(store->path(), _path);
     EXPECT_FALSE(store->HasKey("Currency"));
-    store->SetInt("Fresh", 1);
+    EXPECT_EQ(store->GetString("PlayerName"), "Ada");
+    EXPECT_EQ(store->GetFloat("Volume"), 0.5f);
+    EXPECT_FALSE(fs::exists(_path + ".damaged"));
     store.reset();
     capture.Clear();
-    EXPECT_EQ(Store::OpenFile(_path)->GetInt("Fresh"), 1);
+    store = Store::OpenFile(_path);  // reset in the file too: said once, not at every start
     EXPECT_TRUE(Errors(capture).empty());
+    EXPECT_FALSE(store->HasKey("Currency"));
+    EXPECT_EQ(store->GetString("PlayerName"), "Ada");
   }
+}
+
+TEST_F(StoreFileTest, TextThatIsNotUtf8ReadsBackRepaired) {
+  {
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    store->SetString("PlayerName", "Ada");
+  }
+  RunSql(_path, "UPDATE entries SET value = CAST(x'41ff42c3' AS TEXT) WHERE key = 'PlayerName'");
+  LogCapture capture;
+  std::unique_ptr<Store> store = Store::OpenFile(_path);
+  EXPECT_EQ(store->GetString("PlayerName"), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD");
+  EXPECT_TRUE(Errors(capture).empty());
 }
 
 TEST_F(StoreFileTest, UnusableLocationFallsBackToMemory) {
@@ -423,10 +491,16 @@ TEST_F(StoreFileTest, UnusableLocationFallsBackToMemory) {
   };
   std::string blocker = (fs::path(_dir) / "file").string();
   std::string folder = (fs::path(_dir) / "folder.db").string();
+  std::string dangling = (fs::path(_dir) / "dangling.db").string();
+  // A folder nobody may create files in, even root: the process's own /proc entry.
+  std::string readOnlyFolder = "/proc/self/save.db";
   const std::vector<Case> cases = {
       {"parent is a file", blocker + "/save.db", [&] { WriteBytes(blocker, "x"); }},
       {"path is a folder", folder, [&] { fs::create_directories(folder + "/keep"); }},
       {"no path", "", [] {}},
+      {"a device", "/dev/null", [] {}},
+      {"a dangling link", dangling, [&] { fs::create_symlink(_dir + "/nowhere.db", dangling); }},
+      {"a folder that cannot be written", readOnlyFolder, [] {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,13 +509,53 @@ TEST_F(StoreFileTest, UnusableLocationFallsBackToMemory) {
     std::unique_ptr<Store> store = Store::OpenFile(c.path);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->path(), "");
+    EXPECT_FALSE(store->keepsProgress());
     ASSERT_EQ(Errors(capture).size(), 1u);
     EXPECT_NE(Errors(capture)[0].text.find("progress is kept in memory only for this run"),
               std::string::npos);
     store->SetInt("Currency", 5);
     EXPECT_EQ(store->GetInt("Currency"), 5);
+    EXPECT_EQ(Errors(capture).size(), 1u) << "writes to a memory store say nothing more";
+    if (!c.path.empty()) {
+      EXPECT_FALSE(fs::exists(c.path + ".damaged"));
+    }
   }
   EXPECT_TRUE(fs::is_directory(folder + "/keep"));  // a folder in the way is never moved
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));   // nor a device
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling)));
+  EXPECT_FALSE(fs::exists(_dir + "/nowhere.db"));
+}
+
+// A file the player may not read or write is theirs to fix, not ours to move. Root reads any
+// file, so the check runs in a child that gives up root first.
+TEST_F(StoreFileTest, UnreadableFileIsLeftAloneAndTheRunPlaysInMemory) {
+  {
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    store->SetInt("Currency", 1000);
+  }
+  fs::permissions(_path, fs::perms::none);
+  for (fs::path p = fs::path(_path).parent_path(); p != fs::path(_dir).parent_path();
+       p = p.parent_path())
+    fs::permissions(p, fs::perms::all);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    LogCapture capture;
+    std::unique_ptr<Store> store = Store::OpenFile(_path);
+    if (Errors(capture).size() != 1) _exit(11);
+    if (Errors(capture)[0].text.find(_path + ": cannot be read and written") == std::string::npos)
+      _exit(12);
+    if (store->path() != "" || store->HasKey("Currency")) _exit(13);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(_path + ".damaged"));
+  fs::permissions(_path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Store::OpenFile(_path)->GetInt("Currency"), 1000);
 }
 
 TEST_F(StoreFileTest, WriteToADeletedFileLogsAndKeepsTheValueInMemory) {
@@ -456,11 +570,10 @@ TEST_F(StoreFileTest, WriteToADeletedFileLogsAndKeepsTheValueInMemory) {
   store->SetFloat("Volume", 0.5f);
 
   std::vector<LogEntry> errors = Errors(capture);
-  ASSERT_EQ(errors.size(), 4u);  // one line per failed write
+  ASSERT_EQ(errors.size(), 1u);  // failing writes in a row are reported once
   EXPECT_EQ(errors[0].text.rfind("Store: " + _path + ": could not save key \"Currency\": ", 0), 0u)
       << errors[0].text;
-  EXPECT_EQ(errors[2].text.rfind("Store: " + _path + ": could not delete all keys: ", 0), 0u)
-      << errors[2].text;
+  EXPECT_FALSE(store->keepsProgress());
   EXPECT_FALSE(store->HasKey("Currency"));
   EXPECT_EQ(store->GetFloat("Volume"), 0.5f);
 }
