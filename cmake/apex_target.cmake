@@ -30,10 +30,16 @@ function(apex_test target label)
   target_compile_definitions(${target} PRIVATE
     APEX_TEST_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content"
     APEX_TEST_SUPPORT_DIR="${CMAKE_SOURCE_DIR}/tests/support")
-  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  set(leaks "")
+  if(label STREQUAL "render" OR label STREQUAL "audio")
+    # Graphics and sound drivers are loaded and unloaded at run time, and what they keep cannot be
+    # traced back by LeakSanitizer; leaks are checked in every other test.
+    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+  endif()
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} ${leaks} DISCOVERY_TIMEOUT 60)
   # Render tests run twice: on the desktop GL context and on a GLES 3 one (APEX_GLES=1).
   if(label STREQUAL "render")
     gtest_discover_tests(${target} TEST_PREFIX "GLES." PROPERTIES LABELS ${label}
-      ENVIRONMENT "APEX_GLES=1" DISCOVERY_TIMEOUT 60)
+      ENVIRONMENT "APEX_GLES=1" ${leaks} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

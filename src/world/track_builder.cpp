@@ -139,7 +139,7 @@ bool TrackBuilder::Build() {
   // so the cross-sections, meshes and terrain stay bounded.
   if (length > TrackLayout::kMaxRouteLength) {
     Debug::LogError("TrackBuilder: the route \"" + route->name() + "\" is " +
-                    reflection::NumberText(length) + " long, more than " +
+                    std::to_string(std::lround(length)) + " long, more than " +
                     reflection::NumberText(TrackLayout::kMaxRouteLength) + "; the track \"" +
                     name() + "\" is not built");
     return false;

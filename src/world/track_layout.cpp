@@ -2,6 +2,7 @@
 #include "world/track_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ai/brakezone.h"
@@ -74,7 +75,7 @@ void TrackLayout::Reflect(TypeBuilder<TrackLayout>& t) {
       .Check([](const TrackLayout& layout, const std::string& path) -> Status {
         float length = RouteLength(layout.points);
         if (length > kMaxRouteLength)
-          return Error{path + "/points: the route is " + reflection::NumberText(length) +
+          return Error{path + "/points: the route is " + std::to_string(std::lround(length)) +
                        " long; at most " + reflection::NumberText(kMaxRouteLength)};
         return {};
       });

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,9 +19,10 @@ struct ProgramRun {
 };
 
 // Runs the program with the arguments (already shell-quoted) and no save file of the user's.
-ProgramRun Apex(const std::string& args, bool withStderr = true) {
+ProgramRun Apex(const std::string& args, bool withStderr = true, const std::string& env = "") {
   std::string command = std::string("APEX_SAVE_PATH= XDG_DATA_HOME=/tmp/apex_cli_test_data ") +
-                        APEX_BINARY + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+                        env + " " + APEX_BINARY + " " + args +
+                        (withStderr ? " 2>&1" : " 2>/dev/null");
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -146,6 +148,94 @@ TEST(Cli, ARecordingThatCannotBeWrittenIsRefusedBeforeTheRace) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
     EXPECT_EQ(run.out.find("Pos"), std::string::npos) << "no race was run:\n" << run.out;
   }
+}
+
+// Runs the program with extra environment settings before the arguments.
+ProgramRun ApexWith(const std::string& env, const std::string& args) {
+  return Apex(args, true, env);
+}
+
+TEST(Cli, HostileArgumentsAreRefusedOnOneLine) {
+  // Shell-quoted arguments; printf makes the bytes a user could pass.
+  const std::string binary = APEX_BINARY;
+  struct Case {
+    std::string args;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{"--headless --seconds 1e30",
+                "apex: argument '--seconds' must be from 0 to 3600, got '1e30'\n"},
+           Case{"--headless --scene Sandbox --seconds -1",
+                "apex: argument '--seconds' must be from 0 to 3600, got '-1'\n"},
+           Case{"--headless --track Coastline --seed -1",
+                "apex: argument '--seed' must be from 0 to 4294967295, got '-1'\n"},
+           Case{"--headless --track Coastline --seed 4294967296",
+                "apex: argument '--seed' must be from 0 to 4294967295, got '4294967296'\n"},
+           Case{"--headless --track Coastline --laps 100", "apex: argument '--laps' must be at most 99\n"},
+           Case{"--headless --track Coastline --name \"$(printf 'A\\377')\"",
+                "apex: argument '--name' must be printable UTF-8 text of 1 to 32 characters, got "
+                "'A\\xFF'\n"},
+           Case{"--headless --track Coastline --name \"$(printf 'A\\tB')\"",
+                "apex: argument '--name' must be printable UTF-8 text of 1 to 32 characters, got "
+                "'A\\tB'\n"},
+           Case{"--headless --track \"$(printf 'Coast\\nline')\"",
+                "apex: unknown track 'Coast\\nline' (see --list)\n"},
+           Case{"--headless --scene \"$(printf 'a\\rb')\"", "apex: unknown scene 'a\\rb'\n"},
+           Case{"--list --content /nonexistent/apex_content",
+                "apex: argument '--content' names no such folder: '/nonexistent/apex_content'\n"},
+           Case{"--list --content " + binary,
+                "apex: argument '--content' is not a folder: '" + binary + "'\n"},
+       }) {
+    ProgramRun run = Apex(c.args);
+    EXPECT_EQ(run.code, 2) << c.args;
+    EXPECT_EQ(run.out, c.line) << c.args;
+  }
+  ProgramRun env = ApexWith("APEX_CONTENT_PATH=/nonexistent/apex_content", "--list");
+  EXPECT_EQ(env.code, 2);
+  EXPECT_EQ(env.out, "apex: APEX_CONTENT_PATH names no such folder: '/nonexistent/apex_content'\n");
+}
+
+TEST(Cli, DeeplyNestedUserSceneDoesNotStopTheListing) {
+  std::string dir = "/tmp/apex_cli_deep_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/scenes");
+  std::ofstream(dir + "/scenes/Deep.scene.json")
+      << "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"RaceManager\", \"x\": "
+      << std::string(200000, '[') << std::string(200000, ']') << "}]}]}";
+  ProgramRun run = Apex("--list --content " + dir);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("tracks:\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("  Coastline\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Deep"), std::string::npos) << run.out;
+}
+
+// One race covers three promises: an unreachable display is no display, a save path that is
+// not a file is said once and left alone, and the reward is not claimed as saved.
+TEST(Cli, UnreachableDisplayAndUnusableSaveStillRaceAndSaySoOnce) {
+  // The display drivers SDL tries load and unload libraries LeakSanitizer cannot trace.
+  ProgramRun run = ApexWith("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER= WAYLAND_DISPLAY= DISPLAY=:4711",
+                            "--track Coastline --laps 1 --opponents 0 --save /dev/null");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("apex: no display found; running a headless race on 'Coastline' instead\n"),
+            std::string::npos)
+      << run.out;
+  const std::string store =
+      "Store: /dev/null: is not a regular file; progress is kept in memory only for this run";
+  size_t first = run.out.find(store);
+  EXPECT_NE(first, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(store, first + 1), std::string::npos) << "said twice:\n" << run.out;
+  EXPECT_NE(run.out.find(" (not saved)\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.damaged"));
+}
+
+TEST(Cli, EveryReportedSeedIsAcceptedBack) {
+  ProgramRun run = Apex("--headless --track Coastline --laps 1 --opponents 0 --json "
+                        "--seed 4294967295",
+                        false);
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("\"seed\": 4294967295"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"rewardSaved\": false"), std::string::npos) << run.out;
 }
 
 }  // namespace
