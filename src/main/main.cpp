@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
       return apex::WindowedGame::Run(play);
     }
     std::printf("apex: no display found; running a headless race on '%s' instead\n",
-                cl.Get("--track", defaultTrack).c_str());
+                apex::CommandLine::Printable(cl.Get("--track", defaultTrack)).c_str());
   }
   if (!cl.Has("--scene")) {
     if (!cl.Has("--track") && defaultTrack.empty())
