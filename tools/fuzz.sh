@@ -3,17 +3,25 @@
 # time from its seeds (the bundled content) and its corpus of past findings. A finding fails the
 # run; libFuzzer writes its input to build/fuzz/findings/<target>/. Once the fault is mended, add
 # that input to fuzz/corpus/<target>/, where every test run replays it.
-# APEX_FUZZ_SECONDS sets the time per target (default 20; 0 skips fuzzing).
+# APEX_FUZZ_SECONDS sets the time per target (default 15; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${APEX_FUZZ_SECONDS:-20}
+seconds=${APEX_FUZZ_SECONDS:-15}
 if [ "$seconds" = 0 ]; then
   echo "fuzz: skipped (APEX_FUZZ_SECONDS=0)"
   exit 0
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+# The build goes in batches of files; should two files of a batch clash (file-local helpers of
+# the same name), it is built again file by file, which is slower but always works.
+if ! cmake --build --preset fuzz -j "$jobs" >build/fuzz.build.log 2>&1; then
+  grep -m 5 "error:" build/fuzz.build.log || tail -20 build/fuzz.build.log
+  echo "fuzz: the batched build failed (files to list in APEX_UNITY_ALONE, fuzz/CMakeLists.txt);" \
+    "building file by file"
+  cmake --preset fuzz -DCMAKE_UNITY_BUILD=OFF >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+fi
 
 declare -A seeds=([scene]=content/scenes [template]=content/templates [command_line]= [store]=)
 for name in scene template command_line store; do

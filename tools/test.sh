@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset (AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test; before the tests, each fuzz target is fuzzed for a bounded time
-# (tools/fuzz.sh), so the test summary stays the run's last word.
+# Installs what is missing, builds the debug preset and runs every test; before the tests, each
+# fuzz target is built under AddressSanitizer and UndefinedBehaviorSanitizer and fuzzed for a
+# bounded time (tools/fuzz.sh), so the test summary stays the run's last word.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
