@@ -53,7 +53,8 @@ Result<std::vector<std::string>> Names(const std::string& key, const std::string
     if (std::find(known.begin(), known.end(), n) == known.end()) {
       std::string list;
       for (const std::string& k : known) list += (list.empty() ? "" : "|") + k;
-      return Error{"sweep: unknown " + key + " '" + n + "' (expected " + list + ")"};
+      return Error{"sweep: unknown " + key + " '" + CommandLine::Printable(n) + "' (expected " +
+                   list + ")"};
     }
   return names;
 }
@@ -64,13 +65,14 @@ Result<long> Number(const std::string& key, const std::string& text, long least,
   long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || !end || *end != '\0' || errno != 0 || v < least || v > most)
     return Error{"sweep: '" + key + "' must be a whole number from " + std::to_string(least) +
-                 " to " + std::to_string(most) + ", got '" + text + "'"};
+                 " to " + std::to_string(most) + ", got '" + CommandLine::Printable(text) + "'"};
   return v;
 }
 
 Result<std::vector<unsigned>> Seeds(const std::string& text) {
   std::vector<unsigned> seeds;
-  constexpr long kMostSeed = 2147483647;
+  // The seeds a race takes and reports: 32-bit values.
+  constexpr long kMostSeed = 4294967295L;
   for (const std::string& part : SplitList(text)) {
     size_t dash = part.find('-', 1);
     if (dash == std::string::npos) {
@@ -208,10 +210,10 @@ Result<SweepSpec> SweepSpec::Parse(const std::string& text) {
     if (word.empty()) continue;
     size_t eq = word.find('=');
     if (eq == std::string::npos || eq == 0)
-      return Error{"sweep: expected key=value, got '" + word + "'"};
+      return Error{"sweep: expected key=value, got '" + CommandLine::Printable(word) + "'"};
     std::string key = word.substr(0, eq), value = word.substr(eq + 1);
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
-      return Error{"sweep: '" + key + "' given twice"};
+      return Error{"sweep: '" + CommandLine::Printable(key) + "' given twice"};
     seen.push_back(key);
     if (key == "tracks") {
       auto n = Names("track", value, tracks);
@@ -236,15 +238,15 @@ Result<SweepSpec> SweepSpec::Parse(const std::string& text) {
       if (!s) return Error{s.error()};
       spec.seeds = s.value();
     } else if (key == "laps") {
-      auto v = Number("laps", value, 1, 100);
+      auto v = Number("laps", value, 1, HeadlessRace::kMaxLaps);
       if (!v) return Error{v.error()};
       spec.laps = static_cast<int>(v.value());
     } else if (key == "opponents") {
-      auto v = Number("opponents", value, 0, 99);
+      auto v = Number("opponents", value, 0, HeadlessRace::kMaxOpponents);
       if (!v) return Error{v.error()};
       spec.opponents = static_cast<int>(v.value());
     } else {
-      return Error{"sweep: unknown key '" + key +
+      return Error{"sweep: unknown key '" + CommandLine::Printable(key) +
                    "' (expected tracks, vehicles, difficulties, types, seeds, laps, opponents)"};
     }
   }

@@ -129,7 +129,14 @@ TEST(SweepCommand, BadSpecsAndJobsGiveOneLineAndExitTwo) {
                  Case{"--sweep types=Derby", "unknown type 'Derby'"},
                  Case{"--sweep seeds=5-2", "'seeds' must be a whole number from 5"},
                  Case{"--sweep seeds=1-9999999", "longer than"},
-                 Case{"--sweep laps=0", "'laps' must be a whole number from 1 to 100"},
+                 Case{"--sweep laps=0", "'laps' must be a whole number from 1 to 99"},
+                 // The bounds a single race has: 99 laps, 99 opponents, 32-bit seeds.
+                 Case{"--sweep laps=100", "'laps' must be a whole number from 1 to 99"},
+                 Case{"--sweep opponents=100", "'opponents' must be a whole number from 0 to 99"},
+                 Case{"--sweep seeds=4294967296", "from 0 to 4294967295, got '4294967296'"},
+                 // Text quoted back stays on one line, control bytes written as escapes.
+                 Case{"--sweep \"$(printf 'tracks=A\\033B')\"", "unknown track 'A\\x1BB'"},
+                 Case{"--sweep \"$(printf 'x\\ry=1')\"", "unknown key 'x\\ry'"},
                  Case{"--sweep colour=red", "unknown key 'colour'"},
                  Case{"--sweep tracks", "expected key=value"},
                  Case{"--sweep \"laps=1 laps=2\"", "'laps' given twice"},
