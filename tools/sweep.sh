@@ -5,11 +5,11 @@
 #       [--content DIR] [--sweep-csv FILE] [--jobs N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-spec="${1:-}"
+plan="${1:-}"
 if [ $# -gt 0 ]; then shift; fi
 apex="$root/build/release/src/main/apex"
 if [ ! -x "$apex" ] || [ -n "$(find "$root/src" -newer "$apex" -name '*.cpp' -print -quit)" ]; then
   (cd "$root" && cmake --preset release >/dev/null && \
    cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target apex >/dev/null)
 fi
-exec "$apex" --sweep "$spec" "$@"
+exec "$apex" --sweep "$plan" "$@"

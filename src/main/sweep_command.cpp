@@ -85,9 +85,9 @@ Result<std::vector<unsigned>> Seeds(const std::string& text) {
     if (!from) return Error{from.error()};
     auto to = Number("seeds", part.substr(dash + 1), from.value(), kMostSeed);
     if (!to) return Error{to.error()};
-    if (to.value() - from.value() >= SweepSpec::kMaxRaces)
+    if (to.value() - from.value() >= SweepPlan::kMaxRaces)
       return Error{"sweep: 'seeds' range " + part + " is longer than " +
-                   std::to_string(SweepSpec::kMaxRaces)};
+                   std::to_string(SweepPlan::kMaxRaces)};
     for (long s = from.value(); s <= to.value(); ++s) seeds.push_back(static_cast<unsigned>(s));
   }
   if (seeds.empty()) return Error{"sweep: 'seeds' names no seed"};
@@ -189,15 +189,15 @@ Status WriteWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-Result<SweepSpec> SweepSpec::Parse(const std::string& text) {
-  SweepSpec spec;
+Result<SweepPlan> SweepPlan::Parse(const std::string& text) {
+  SweepPlan plan;
   const std::vector<std::string> tracks = HeadlessRace::Tracks();
   const std::vector<std::string> vehicles = HeadlessRace::Vehicles();
-  spec.tracks = tracks;
-  spec.vehicles = vehicles;
-  spec.difficulties = {"Easy", "Medium", "Hard"};
-  spec.types = {"Circuit"};
-  spec.seeds = {1};
+  plan.tracks = tracks;
+  plan.vehicles = vehicles;
+  plan.difficulties = {"Easy", "Medium", "Hard"};
+  plan.types = {"Circuit"};
+  plan.seeds = {1};
   std::string words = text;
   std::replace(words.begin(), words.end(), ';', ' ');
   size_t start = 0;
@@ -218,55 +218,55 @@ Result<SweepSpec> SweepSpec::Parse(const std::string& text) {
     if (key == "tracks") {
       auto n = Names("track", value, tracks);
       if (!n) return Error{n.error()};
-      spec.tracks = n.value();
+      plan.tracks = n.value();
     } else if (key == "vehicles") {
       auto n = Names("vehicle", value, vehicles);
       if (!n) return Error{n.error()};
-      spec.vehicles = n.value();
+      plan.vehicles = n.value();
     } else if (key == "difficulties") {
       auto n = Names("difficulty", value,
                      std::vector<std::string>(std::begin(kDifficulties), std::end(kDifficulties)));
       if (!n) return Error{n.error()};
-      spec.difficulties = n.value();
+      plan.difficulties = n.value();
     } else if (key == "types") {
       auto n = Names("type", value,
                      std::vector<std::string>(std::begin(kRaceTypes), std::end(kRaceTypes)));
       if (!n) return Error{n.error()};
-      spec.types = n.value();
+      plan.types = n.value();
     } else if (key == "seeds") {
       auto s = Seeds(value);
       if (!s) return Error{s.error()};
-      spec.seeds = s.value();
+      plan.seeds = s.value();
     } else if (key == "laps") {
       auto v = Number("laps", value, 1, HeadlessRace::kMaxLaps);
       if (!v) return Error{v.error()};
-      spec.laps = static_cast<int>(v.value());
+      plan.laps = static_cast<int>(v.value());
     } else if (key == "opponents") {
       auto v = Number("opponents", value, 0, HeadlessRace::kMaxOpponents);
       if (!v) return Error{v.error()};
-      spec.opponents = static_cast<int>(v.value());
+      plan.opponents = static_cast<int>(v.value());
     } else {
       return Error{"sweep: unknown key '" + CommandLine::Printable(key) +
                    "' (expected tracks, vehicles, difficulties, types, seeds, laps, opponents)"};
     }
   }
-  if (spec.tracks.empty()) return Error{"sweep: no track in the content folders (see --list)"};
-  if (spec.vehicles.empty()) return Error{"sweep: no vehicle in the content folders (see --list)"};
-  const double races = static_cast<double>(spec.tracks.size()) * spec.vehicles.size() *
-                       spec.difficulties.size() * spec.types.size() * spec.seeds.size();
+  if (plan.tracks.empty()) return Error{"sweep: no track in the content folders (see --list)"};
+  if (plan.vehicles.empty()) return Error{"sweep: no vehicle in the content folders (see --list)"};
+  const double races = static_cast<double>(plan.tracks.size()) * plan.vehicles.size() *
+                       plan.difficulties.size() * plan.types.size() * plan.seeds.size();
   if (races > kMaxRaces)
     return Error{"sweep: " + std::to_string(static_cast<long long>(races)) +
                  " races asked for, at most " + std::to_string(kMaxRaces)};
-  return spec;
+  return plan;
 }
 
-int SweepSpec::raceCount() const {
+int SweepPlan::raceCount() const {
   return static_cast<int>(tracks.size() * vehicles.size() * difficulties.size() * types.size() *
                           seeds.size());
 }
 
 void SweepCommand::AddOptions(CommandLine& cl) {
-  cl.AddOption("--sweep", "SPEC",
+  cl.AddOption("--sweep", "PLAN",
                "race a balance sweep: key=value words (tracks, vehicles, difficulties, types, "
                "seeds, laps, opponents), e.g. \"tracks=all seeds=1-3 laps=2\"");
   cl.AddOption("--sweep-csv", "FILE",
@@ -277,9 +277,9 @@ void SweepCommand::AddOptions(CommandLine& cl) {
 
 Result<SweepCommand::Options> SweepCommand::ReadOptions(const CommandLine& cl) {
   Options o;
-  auto spec = SweepSpec::Parse(cl.Get("--sweep"));
-  if (!spec) return Error{spec.error()};
-  o.spec = spec.value();
+  auto plan = SweepPlan::Parse(cl.Get("--sweep"));
+  if (!plan) return Error{plan.error()};
+  o.plan = plan.value();
   if (cl.Has("--sweep-csv")) {
     o.csvPath = cl.Get("--sweep-csv");
     if (o.csvPath.empty()) return Error{"argument '--sweep-csv' needs a file"};
@@ -303,7 +303,7 @@ Result<SweepCommand::Options> SweepCommand::ReadOptions(const CommandLine& cl) {
 
 std::vector<std::string> SweepCommand::RaceArguments(const Options& o, int index,
                                                      SweepTable::Row* prototype) {
-  const SweepSpec& s = o.spec;
+  const SweepPlan& s = o.plan;
   // The sweep's order: tracks, then race types, vehicles, difficulties and seeds.
   size_t i = static_cast<size_t>(index);
   const unsigned seed = s.seeds[i % s.seeds.size()];
@@ -374,7 +374,7 @@ int SweepCommand::RaceCsv(const HeadlessRaceOptions& race) {
 }
 
 int SweepCommand::Run(const Options& o) {
-  const int total = o.spec.raceCount();
+  const int total = o.plan.raceCount();
   const int jobs = std::max(1, std::min(o.jobs, total));
   std::vector<std::string> output(static_cast<size_t>(total));
   std::vector<Child> running;

@@ -14,7 +14,7 @@
 namespace apex {
 
 /// What a sweep races: every combination of the lists, each with every seed.
-struct SweepSpec {
+struct SweepPlan {
   std::vector<std::string> tracks, vehicles, difficulties, types;
   std::vector<unsigned> seeds;
   int laps = -1;       ///< -1 keeps each track's own
@@ -27,7 +27,7 @@ struct SweepSpec {
   /// separated, or "all"), difficulties, types, seeds ("1-5", "1,4,9" or both mixed), laps,
   /// opponents. Unnamed keys keep their defaults: every track and vehicle, Easy, Medium and
   /// Hard, Circuit, seed 1. Names are checked against the content folders.
-  static Result<SweepSpec> Parse(const std::string& text);
+  static Result<SweepPlan> Parse(const std::string& text);
   int raceCount() const;
 };
 
@@ -39,7 +39,7 @@ class SweepCommand {
   static constexpr int kMaxJobs = 256;
 
   struct Options {
-    SweepSpec spec;
+    SweepPlan plan;
     std::string csvPath = "sweep.csv";
     std::string picturePath;  ///< "" beside the CSV, with ".png"
     int jobs = 1;             ///< processes at once

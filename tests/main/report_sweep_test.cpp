@@ -97,12 +97,12 @@ TEST(ReportCommand, BadArgumentsGiveOneLine) {
 }
 
 TEST(SweepCommand, OneRowPerRacerOfEveryRaceAndTheSameCsvTwice) {
-  const std::string spec =
+  const std::string plan =
       "\"tracks=Coastline,Ridge vehicles=RoadBike difficulties=Easy,Hard laps=1 opponents=1\"";
-  ProgramRun first = Apex("--sweep " + spec + " --jobs 2 --sweep-csv first.csv");
+  ProgramRun first = Apex("--sweep " + plan + " --jobs 2 --sweep-csv first.csv");
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_NE(first.out.find("sweep: 4/4 races done"), std::string::npos) << first.out;
-  ProgramRun second = Apex("--sweep " + spec + " --jobs 2 --sweep-csv second.csv");
+  ProgramRun second = Apex("--sweep " + plan + " --jobs 2 --sweep-csv second.csv");
   ASSERT_EQ(second.code, 0) << second.out;
   const std::string csv = Read(Folder() + "/first.csv");
   // A header and two racers in each of 2 tracks x 2 difficulties.
@@ -118,7 +118,7 @@ TEST(SweepCommand, OneRowPerRacerOfEveryRaceAndTheSameCsvTwice) {
   EXPECT_EQ(picture.substr(1, 3), "PNG");
 }
 
-TEST(SweepCommand, BadSpecsAndJobsGiveOneLineAndExitTwo) {
+TEST(SweepCommand, BadPlansAndJobsGiveOneLineAndExitTwo) {
   struct Case {
     const char* args;
     const char* says;

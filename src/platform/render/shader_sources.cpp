@@ -147,8 +147,8 @@ void main() {
     if (gloss > 0.0) {
       vec3 h = normalize(l + v);
       float power = exp2(1.0 + gloss * 10.0);
-      float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0 * gloss * 0.25;
-      rgb += uLightColor * spec * shadow * step(0.0, dot(n, l));
+      float shine = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0 * gloss * 0.25;
+      rgb += uLightColor * shine * shadow * step(0.0, dot(n, l));
     }
     float ndv = max(dot(n, v), 0.0);
     float fresnel = pow(1.0 - ndv, 5.0);
