@@ -8,6 +8,7 @@
 #include "camera/minimap_follow_target.h"
 #include "camera/orbit_around_camera.h"
 #include "camera/player_camera.h"
+#include "camera/reflection.h"
 
 namespace apex {
 
@@ -19,6 +20,7 @@ void RegisterCameraTypes() {
   TypeRegistry::Register<CinematicPositions>();
   TypeRegistry::Register<OrbitAroundCamera>();
   TypeRegistry::Register<MinimapFollowTarget>();
+  TypeRegistry::Register<Reflection>();
 }
 
 }  // namespace apex

@@ -15,6 +15,7 @@
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/quality_settings.h"
 #include "world/track_geometry.h"
 
 namespace apex {
@@ -61,7 +62,8 @@ void TrackDressing::Reflect(TypeBuilder<TrackDressing>& t) {
       .Field("treeCount", &TrackDressing::treeCount)
       .Field("treeNear", &TrackDressing::treeNear)
       .Field("treeFar", &TrackDressing::treeFar)
-      .Field("seed", &TrackDressing::seed);
+      .Field("seed", &TrackDressing::seed)
+      .Field("wetPatches", &TrackDressing::wetPatches);
 }
 
 void TrackDressing::Start() {
@@ -70,6 +72,18 @@ void TrackDressing::Start() {
 
 void TrackDressing::Update() {
   if (!_dressed && Graphics::active) Dress();
+  UpdateReflectionQuality();
+}
+
+void TrackDressing::UpdateReflectionQuality() {
+  const int level = QualitySettings::GetQualityLevel();
+  if (level == _mirrorLevel || _mirrors.empty()) return;
+  _mirrorLevel = level;
+  const ReflectionQuality quality = level <= 0   ? ReflectionQuality::Low
+                                    : level == 1 ? ReflectionQuality::Medium
+                                                 : ReflectionQuality::High;
+  for (const Ref<Reflection>& mirror : _mirrors)
+    if (Reflection* r = mirror.get()) r->reflectionQuality = quality;
 }
 
 bool TrackDressing::Dress() {
@@ -320,6 +334,19 @@ bool TrackDressing::Dress() {
     emit("Tyre Walls", mesh, true);
   }
 
+  // Where the wet patches lie: the trees keep clear of them.
+  struct WetArea {
+    Vector3 middle;
+    float radius;
+  };
+  std::vector<WetArea> wetAreas;
+  for (const WetPatch& patch : wetPatches) {
+    Frame f = frameAt(atFraction(patch.at));
+    const float len = std::clamp(patch.length, 4.0f, 200.0f);
+    const float wid = std::clamp(patch.width, 1.0f, 60.0f);
+    wetAreas.push_back({f.position + f.right * patch.offset, 0.5f * std::hypot(len, wid)});
+  }
+
   if (treeCount > 0) {
     auto mesh = std::make_shared<Mesh>();
     MeshBuilder b(*mesh);
@@ -343,6 +370,11 @@ bool TrackDressing::Dress() {
         Vector3 d = samples[j].position - p;
         d.y = 0;
         if (d.sqrMagnitude() < clear * clear) free = false;
+      }
+      for (const WetArea& wet : wetAreas) {
+        Vector3 d = wet.middle - p;
+        d.y = 0;
+        if (d.sqrMagnitude() < (wet.radius + 3) * (wet.radius + 3)) free = false;
       }
       const float size = rng.Range(0.8f, 1.5f);
       const float leafTone = rng.Range(0.75f, 1.1f);
@@ -370,6 +402,139 @@ bool TrackDressing::Dress() {
     }
     emit("Trees", mesh, true);
   }
+
+  // Wet patches: soft-edged pools on one flat plane just above the highest road point under
+  // them, each patch one mirror on the water layer.
+  const int waterLayer = Reflection::kNeverReflectedLayer;
+  for (size_t w = 0; w < wetPatches.size(); ++w) {
+    const WetPatch& patch = wetPatches[w];
+    const float len = std::clamp(patch.length, 4.0f, 200.0f);
+    const float wid = std::clamp(patch.width, 1.0f, 60.0f);
+    const size_t centre = atFraction(patch.at);
+    // Rows across the track every half metre along it, from the route's cross-sections.
+    struct Row {
+      float u;
+      Vector3 position, right;
+    };
+    std::vector<Row> rows;
+    const float step = 0.5f;
+    auto sampleAt = [&](float u) {
+      // Walk from the centre sample along the route by u metres (either way, wrapping).
+      size_t i = centre;
+      float left = u;
+      while (left > 0) {
+        const size_t j = (i + 1) % n;
+        const float seg = Vector3::Distance(samples[i].position, samples[j].position);
+        if (left <= seg || seg <= 0) {
+          const float k = seg > 0 ? left / seg : 0;
+          return Row{u, Vector3::Lerp(samples[i].position, samples[j].position, k),
+                     Vector3::Lerp(samples[i].right, samples[j].right, k).normalized()};
+        }
+        left -= seg;
+        i = j;
+      }
+      while (left < 0) {
+        const size_t j = (i + n - 1) % n;
+        const float seg = Vector3::Distance(samples[i].position, samples[j].position);
+        if (-left <= seg || seg <= 0) {
+          const float k = seg > 0 ? -left / seg : 0;
+          return Row{u, Vector3::Lerp(samples[i].position, samples[j].position, k),
+                     Vector3::Lerp(samples[i].right, samples[j].right, k).normalized()};
+        }
+        left += seg;
+        i = j;
+      }
+      return Row{u, samples[i].position, samples[i].right};
+    };
+    for (float u = -len / 2; u <= len / 2 + 1e-3f; u += step) rows.push_back(sampleAt(u));
+    float planeY = -1e30f;
+    for (const Row& r : rows) planeY = std::max(planeY, r.position.y);
+    planeY += 0.02f;
+
+    // The pools: ellipses with wavy rims, scattered over the patch by its own seed.
+    struct Pool {
+      float u, v, ru, rv, phase1, phase2;
+    };
+    Scatter rng(seed * 31 + static_cast<int>(w) + 11);
+    std::vector<Pool> pools;
+    const int count = std::clamp(patch.puddles, 1, 40);
+    for (int k = 0; k < count; ++k) {
+      Pool pool;
+      pool.ru = rng.Range(0.12f, 0.3f) * len;
+      pool.rv = rng.Range(0.25f, 0.45f) * wid;
+      pool.u = rng.Range(-len / 2 + pool.ru * 0.8f, len / 2 - pool.ru * 0.8f);
+      pool.v = rng.Range(-wid / 2 + pool.rv * 0.8f, wid / 2 - pool.rv * 0.8f);
+      pool.phase1 = rng.Range(0, 6.2832f);
+      pool.phase2 = rng.Range(0, 6.2832f);
+      pools.push_back(pool);
+    }
+    auto wetness = [&](float u, float v) {
+      float best = 0;
+      for (const Pool& pool : pools) {
+        const float du = (u - pool.u) / pool.ru, dv = (v - pool.v) / pool.rv;
+        const float angle = std::atan2(dv, du);
+        const float rim = 1 + 0.18f * std::sin(3 * angle + pool.phase1) +
+                          0.1f * std::sin(7 * angle + pool.phase2);
+        const float d = std::sqrt(du * du + dv * dv) / rim;
+        best = std::max(best, Mathf::Clamp01((1 - d) / 0.3f));
+      }
+      // Fade out towards the patch's own edges too.
+      const float edgeU = Mathf::Clamp01((len / 2 - std::fabs(u)) / 1.5f);
+      const float edgeV = Mathf::Clamp01((wid / 2 - std::fabs(v)) / 1.0f);
+      const float a = best * edgeU * edgeV;
+      return a * a * (3 - 2 * a);
+    };
+
+    auto mesh = std::make_shared<Mesh>();
+    const int columns = std::max(2, static_cast<int>(std::ceil(wid / step)) + 1);
+    const size_t base = 0;
+    std::vector<float> alpha;
+    for (const Row& r : rows)
+      for (int c = 0; c < columns; ++c) {
+        const float v = -wid / 2 + wid * static_cast<float>(c) / static_cast<float>(columns - 1);
+        Vector3 p = r.position + r.right * (patch.offset + v);
+        p.y = 0;  // the mesh lies in its object's plane
+        mesh->vertices.push_back(p);
+        mesh->normals.push_back(up);
+        const float a = wetness(r.u, v);
+        alpha.push_back(a);
+        mesh->colors.push_back({1, 1, 1, a * 0.94f});
+      }
+    for (size_t r = 0; r + 1 < rows.size(); ++r)
+      for (int c = 0; c + 1 < columns; ++c) {
+        const auto i00 = static_cast<uint32_t>(base + r * columns + c);
+        const auto i01 = i00 + 1;
+        const auto i10 = static_cast<uint32_t>(i00 + columns);
+        const auto i11 = i10 + 1;
+        if (alpha[i00] + alpha[i01] + alpha[i10] + alpha[i11] < 0.01f) continue;
+        // Clockwise seen from above: forward along the route, then right.
+        mesh->triangles.insert(mesh->triangles.end(), {i00, i10, i11, i00, i11, i01});
+      }
+    if (mesh->triangles.empty()) continue;
+    mesh->name = "Wet Patch";
+    mesh->MarkChanged();
+
+    SceneObject* o =
+        SceneObject::CreateIn(*holder->scene(), "Wet Patch", holder->transform(), false);
+    o->SetLayer(waterLayer);
+    o->transform()->SetLocalPosition({0, planeY, 0});
+    o->AddComponent<MeshFilter>()->mesh = mesh;
+    auto* r = o->AddComponent<MeshRenderer>();
+    auto water = std::make_shared<Material>("Reflective/Transparent");
+    water->name = "Wet patch";
+    water->color = {0.14f, 0.15f, 0.17f, 1};
+    water->SetFloat("_Glossiness", 0.9f);
+    water->SetFloat("_ReflectionStrength", 0.9f);
+    water->SetFloat("_Ripple", 0.25f);
+    water->DeclareTexture("_ReflectionTex");
+    r->SetSharedMaterial(water);
+    r->shadowCastingMode = ShadowCastingMode::Off;
+    _mirrors.push_back(o->AddComponent<Reflection>());
+    o->SetActive(true);
+    _meshes.push_back(mesh);
+  }
+  _mirrorLevel = -1;
+  UpdateReflectionQuality();
   return true;
 }
 

@@ -103,6 +103,38 @@ bool BoxInside(const Vector4 planes[6], const Vector3& min, const Vector3& max) 
   return true;
 }
 
+// The box of a mesh carried into the world: centre moved, half sizes through |rotation|.
+void WorldBox(const Matrix4x4& model, const Vector3& min, const Vector3& max, Vector3& outMin,
+              Vector3& outMax) {
+  Vector3 c = (min + max) * 0.5f;
+  Vector3 e = (max - min) * 0.5f;
+  Vector3 wc = model.MultiplyPoint3x4(c);
+  Vector3 we;
+  for (int row = 0; row < 3; ++row) {
+    float s = std::fabs(model.Get(row, 0)) * e.x + std::fabs(model.Get(row, 1)) * e.y +
+              std::fabs(model.Get(row, 2)) * e.z;
+    (row == 0 ? we.x : row == 1 ? we.y : we.z) = s;
+  }
+  outMin = wc - we;
+  outMax = wc + we;
+}
+
+// The lens for the sky's view rays: an oblique near plane (mirrors) also tilts the far plane,
+// which may then lie behind the camera for some pixels, so a perspective lens gets its usual
+// depth row back. The rays themselves depend only on the other rows.
+Matrix4x4 SkyProjection(const Matrix4x4& proj, const Camera& camera) {
+  Vector4 w = proj.GetRow(3);
+  if (w.x != 0 || w.y != 0 || w.z != 1 || w.w != 0) return proj;
+  float n = std::max(camera.nearClipPlane, 1e-3f);
+  float f = std::max(camera.farClipPlane, n * 2);
+  Matrix4x4 p = proj;
+  p.Set(2, 0, 0);
+  p.Set(2, 1, 0);
+  p.Set(2, 2, (f + n) / (f - n));
+  p.Set(2, 3, -2 * f * n / (f - n));
+  return p;
+}
+
 }  // namespace
 
 Renderer::Renderer() = default;
@@ -361,10 +393,28 @@ void Renderer::ResolveScreenTarget() {
 
 void Renderer::CallWillRender(Camera& camera) {
   const auto& renderers = RenderRegistry<MeshRenderer>::items();
+  bool planesMade = false;
+  Vector4 planes[6];
   for (size_t i = 0; i < renderers.size(); ++i) {
     MeshRenderer* r = renderers[i].get();
     if (!r || !r->isActiveAndEnabled()) continue;
     if (!(camera.cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
+    bool listens = false;
+    for (Component* c : r->gameObject()->components())
+      if (dynamic_cast<WillRenderObject*>(c) && c->isActiveAndEnabled()) listens = true;
+    if (!listens) continue;
+    // Only objects the camera will draw: a mirror out of view costs no reflection render.
+    MeshFilter* filter = r->GetComponent<MeshFilter>();
+    const GpuMesh* mesh = filter && filter->mesh ? _meshes.Get(filter->mesh) : nullptr;
+    if (!mesh || r->materials.empty()) continue;
+    if (!planesMade) {
+      FrustumPlanes(camera.projectionMatrix() * camera.worldToCameraMatrix(), planes);
+      planesMade = true;
+    }
+    Vector3 boxMin, boxMax;
+    WorldBox(r->transform()->localToWorldMatrix(), mesh->boundsMin, mesh->boundsMax, boxMin,
+             boxMax);
+    if (!BoxInside(planes, boxMin, boxMax)) continue;
     for (Component* c : r->gameObject()->components())
       if (auto* listener = dynamic_cast<WillRenderObject*>(c); listener && c->isActiveAndEnabled())
         listener->OnWillRenderObject(camera);
@@ -397,18 +447,7 @@ void Renderer::Gather() {
     d.renderer = r;
     d.mesh = mesh;
     d.model = r->transform()->localToWorldMatrix();
-    // The box of the mesh carried into the world: centre moved, half sizes through |rotation|.
-    Vector3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
-    Vector3 e = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
-    Vector3 wc = d.model.MultiplyPoint3x4(c);
-    Vector3 we;
-    for (int row = 0; row < 3; ++row) {
-      float s = std::fabs(d.model.Get(row, 0)) * e.x + std::fabs(d.model.Get(row, 1)) * e.y +
-                std::fabs(d.model.Get(row, 2)) * e.z;
-      (row == 0 ? we.x : row == 1 ? we.y : we.z) = s;
-    }
-    d.boundsMin = wc - we;
-    d.boundsMax = wc + we;
+    WorldBox(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
     Material* m = r->sharedMaterial();
     d.castsShadows = r->shadowCastingMode != ShadowCastingMode::Off && m && !m->IsTransparent();
     _drawables.push_back(d);
@@ -449,7 +488,7 @@ void Renderer::RenderCamera(Camera& camera) {
   switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(f.viewProj, f.cameraPos);
+      DrawSky(SkyProjection(proj, camera) * view, f.cameraPos);
       break;
     case CameraClearFlags::SolidColor:
       glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
@@ -658,6 +697,7 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);  // blended surfaces (marks, glass) show from both sides
+    glFrontFace(Camera::invertCulling ? GL_CCW : GL_CW);  // which side is lit as the front
   } else {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

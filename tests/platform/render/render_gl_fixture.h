@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/app/window.h"
 #include "platform/render/camera.h"
@@ -137,9 +138,14 @@ class RenderGlTest : public testing::RuntimeTest {
     ASSERT_TRUE(loaded) << loaded.error();
     image = loaded.value();
   }
+  /// GLES runs keep their pictures in a folder of their own: both runs may go side by side,
+  /// and each reads back what it wrote.
   static std::string ArtifactPath(const char* name) {
-    std::filesystem::create_directories(APEX_TEST_ARTIFACT_DIR);
-    return std::string(APEX_TEST_ARTIFACT_DIR) + "/" + name + ".png";
+    const char* gles = std::getenv("APEX_GLES");
+    bool onGles = gles && *gles && std::string(gles) != "0";
+    std::string dir = std::string(APEX_TEST_ARTIFACT_DIR) + (onGles ? "/gles" : "");
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name + ".png";
   }
   /// Pixel at x, y with y from the top of the screen.
   Rgba At(int x, int y) const {
