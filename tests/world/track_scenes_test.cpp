@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/ai_types.h"
+#include "camera/reflection.h"
 #include "ai/waypoint_circuit.h"
 #include "data/data_types.h"
 #include "main/game_types.h"
@@ -20,6 +21,9 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/quality_settings.h"
 #include "platform/store/store.h"
 #include "race/checkpoint.h"
 #include "race/race_manager.h"
@@ -236,6 +240,72 @@ TEST_F(TrackScenesTest, EveryTrackIsDressedWithTreesClearOfTheRouteAndNothingTha
     EXPECT_EQ(dressed->gameObject()->GetComponentInChildren<Collider>(), nullptr);
     EXPECT_EQ(dressed->childCount(), static_cast<int>(dressing->meshes().size()));
   }
+}
+
+TEST_F(TrackScenesTest, CoastlinesWetPatchIsAFlatMirrorJustAboveTheRoadWithTreesClearOfIt) {
+  SceneManager::LoadScene("Coastline");
+  StepFrames(2);
+  TrackDressing* dressing = Object::FindObjectOfType<TrackDressing>();
+  ASSERT_NE(dressing, nullptr);
+  ASSERT_FALSE(dressing->wetPatches.empty());
+  ASSERT_TRUE(dressing->Dress());
+  EXPECT_EQ(Errors(), "");
+  Transform* wet = dressing->transform()->Find("Dressing/Wet Patch");
+  ASSERT_NE(wet, nullptr);
+  SceneObject* o = wet->gameObject();
+  EXPECT_EQ(o->layer(), Reflection::kNeverReflectedLayer) << "the water is not mirrored in itself";
+  EXPECT_EQ(o->GetComponentInChildren<Collider>(), nullptr) << "races run the same without it";
+  auto* mirror = o->GetComponent<Reflection>();
+  ASSERT_NE(mirror, nullptr);
+  auto* renderer = o->GetComponent<MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->sharedMaterial(), nullptr);
+  EXPECT_EQ(renderer->sharedMaterial()->kind(), ShaderKind::Reflective);
+  EXPECT_TRUE(renderer->sharedMaterial()->IsTransparent()) << "soft edges blend into the road";
+  EXPECT_TRUE(renderer->sharedMaterial()->HasProperty("_ReflectionTex"));
+  EXPECT_EQ(wet->up(), Vector3::up());
+
+  // Flat in its object's plane, a couple of centimetres above every road point under it.
+  const Mesh& mesh = *o->GetComponent<MeshFilter>()->mesh;
+  const TrackBuilder& builder = *dressing->gameObject()->GetComponent<TrackBuilder>();
+  float wettest = 0, driest = 1;
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    ASSERT_EQ(mesh.vertices[v].y, 0);
+    wettest = std::max(wettest, mesh.colors[v].a);
+    driest = std::min(driest, mesh.colors[v].a);
+  }
+  EXPECT_GT(wettest, 0.8f);
+  EXPECT_EQ(driest, 0) << "the pools fade out at their rims";
+  Vector3 lo, hi;
+  mesh.GetBounds(lo, hi);
+  lo.y = hi.y = 0;
+  const Vector3 middle = wet->TransformPoint((lo + hi) * 0.5f);
+  const float radius = Vector3::Distance(lo, hi) / 2;
+  for (const RouteSample& s : builder.samples()) {
+    Vector3 d = s.position - middle;
+    d.y = 0;
+    if (d.magnitude() > radius) continue;
+    EXPECT_GT(wet->position().y, s.position.y + 0.01f);
+    EXPECT_LT(wet->position().y, s.position.y + 0.1f);
+  }
+  for (const auto& m : dressing->meshes()) {
+    if (m->name != "Trees") continue;
+    for (const Vector3& v : m->vertices) {
+      Vector3 d = v - middle;
+      d.y = 0;
+      ASSERT_GT(d.magnitude(), radius) << "a tree stands in the wet patch";
+    }
+  }
+
+  // The mirror's texture size follows the graphics level.
+  for (auto [level, quality] : {std::pair{0, ReflectionQuality::Low},
+                                {1, ReflectionQuality::Medium},
+                                {3, ReflectionQuality::High}}) {
+    QualitySettings::SetQualityLevel(level);
+    StepFrames(1);
+    EXPECT_EQ(mirror->reflectionQuality, quality) << "level " << level;
+  }
+  QualitySettings::ResetToDefaults();
 }
 
 TEST_F(TrackScenesTest, AOneLapRaceOnEveryTrackEndsWithTheRacersOnTheGround) {
