@@ -4,6 +4,7 @@
 
 #include "platform/content/resources.h"
 #include "platform/core/debug.h"
+#include "platform/render/material_user.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture2d.h"
 #include "platform/store/store.h"
@@ -34,6 +35,8 @@ int MenuVehicleInfo::ReplaceMaterial(SceneObject& root, const Material* from,
         slot = to;
         ++changed;
       }
+  for (Component* c : root.GetComponentsInChildren<Component>(true))
+    if (auto* user = dynamic_cast<MaterialUser*>(c)) changed += user->ReplaceMaterial(from, to);
   return changed;
 }
 

@@ -51,8 +51,9 @@ class MenuVehicleInfo : public Component {
   /// "CurrentBodyColor" / "CurrentRim" + name the menu keeps.
   static std::string BodyTextureKey(std::string_view vehicleName);
   static std::string RimTextureKey(std::string_view vehicleName);
-  /// Puts `to` in place of the shared material `from` in every renderer slot under `root`;
-  /// returns the number of slots changed.
+  /// Puts `to` in place of the shared material `from` in every renderer slot under `root` and
+  /// in every material user's (a generated model's) materials; returns the number of uses
+  /// changed.
   static int ReplaceMaterial(SceneObject& root, const Material* from,
                              const std::shared_ptr<Material>& to);
   /// Makes `material` show `texture`: the texture carries the paint's own colour, so the tint

@@ -1,9 +1,13 @@
 // A walk over the source hierarchy that keeps what is seen and what the drag ray hits.
 #include "menu/showroom_model.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "data/menu_vehicle_info.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/type_info.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -11,7 +15,36 @@
 namespace apex {
 namespace {
 
-void CopyInto(const SceneObject& from, SceneObject& to) {
+/// The parts that only show, copied whole: the generated model, the rider and its pose, and the
+/// display animation of lamps and wheels.
+bool ShowsOnly(std::string_view type) {
+  for (std::string_view shown : {"VehicleModel", "HumanoidBody", "Animator", "IKRacer",
+                                 "ReferenceHand", "CarComponents"})
+    if (type == shown) return true;
+  return false;
+}
+
+/// The copy's objects and components by the handles of the ones they were copied from.
+class CopiedRefs final : public RefRemap {
+ public:
+  void Add(const Object& original, const Object& copy) {
+    _map[Key(original.handle())] = copy.handle();
+  }
+  ObjectHandle Map(ObjectHandle h) const override {
+    auto it = _map.find(Key(h));
+    return it == _map.end() ? h : it->second;
+  }
+
+ private:
+  static uint64_t Key(ObjectHandle h) {
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+  }
+  std::unordered_map<uint64_t, ObjectHandle> _map;  // lookups only; never iterated
+};
+
+void CopyInto(const SceneObject& from, SceneObject& to, CopiedRefs& refs) {
+  refs.Add(from, to);
+  refs.Add(*from.transform(), *to.transform());
   const Transform* t = from.transform();
   to.transform()->SetLocalPosition(t->localPosition());
   to.transform()->SetLocalRotation(t->localRotation());
@@ -30,10 +63,15 @@ void CopyInto(const SceneObject& from, SceneObject& to) {
     copy->center = box->center;
     copy->size = box->size;
   }
+  for (Component* c : from.components()) {
+    const TypeInfo& type = c->GetType();
+    if (!type.clone || !ShowsOnly(type.name)) continue;
+    refs.Add(*c, *to.AddComponent(type.clone(*c)));
+  }
   for (Transform* child : t->children()) {
     const SceneObject* source = child->gameObject();
     SceneObject* made = SceneObject::CreateIn(*to.scene(), source->name, to.transform(), false);
-    CopyInto(*source, *made);
+    CopyInto(*source, *made, refs);
     made->SetActive(source->activeSelf());
   }
 }
@@ -46,20 +84,31 @@ ShowroomModel::Built ShowroomModel::Build(const SceneObject& source, Transform* 
   Built built;
   Scene& scene = parent ? *parent->gameObject()->scene() : SceneManager::GetActiveScene();
   built.root = SceneObject::CreateIn(scene, name, parent, false);
-  CopyInto(source, *built.root);
+  CopiedRefs refs;
+  CopyInto(source, *built.root, refs);
+  // Refs inside the copied parts (a rider's grips, the model's wheels) point into the copy.
+  built.root->ForEachInHierarchy(true, [&](SceneObject& o) {
+    for (Component* c : o.components())
+      for (const TypeInfo* type = &c->GetType(); type; type = type->base)
+        type->record.Remap(type->toSelf(c), refs);
+    return true;
+  });
   built.root->transform()->SetLocalPosition(Vector3::zero());
   built.root->transform()->SetLocalRotation(Quaternion::identity());
-  if (sharedBody) {
-    built.body = std::make_shared<Material>(*sharedBody);
-    if (MenuVehicleInfo::ReplaceMaterial(*built.root, sharedBody, built.body) == 0)
-      built.body.reset();
-  }
-  if (sharedRims) {
-    built.rims = std::make_shared<Material>(*sharedRims);
-    if (MenuVehicleInfo::ReplaceMaterial(*built.root, sharedRims, built.rims) == 0)
-      built.rims.reset();
-  }
+  // Waking makes renderers (the generated model's, the rider's helmet): the own materials go
+  // to the model before it makes them, and to every renderer after.
+  if (sharedBody) built.body = std::make_shared<Material>(*sharedBody);
+  if (sharedRims) built.rims = std::make_shared<Material>(*sharedRims);
+  int bodyUses = MenuVehicleInfo::ReplaceMaterial(*built.root, sharedBody, built.body);
+  int rimUses = MenuVehicleInfo::ReplaceMaterial(*built.root, sharedRims, built.rims);
   built.root->SetActive(true);
+  // The showroom animates the lamps and wheels however the race leaves the display switched.
+  for (Component* c : built.root->GetComponentsInChildren<Component>(true))
+    if (c->GetType().name == "CarComponents") c->SetEnabled(true);
+  bodyUses += MenuVehicleInfo::ReplaceMaterial(*built.root, sharedBody, built.body);
+  rimUses += MenuVehicleInfo::ReplaceMaterial(*built.root, sharedRims, built.rims);
+  if (bodyUses == 0) built.body.reset();
+  if (rimUses == 0) built.rims.reset();
   return built;
 }
 

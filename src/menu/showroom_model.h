@@ -1,5 +1,6 @@
-// The showroom copy of a vehicle: its looks and body box without the parts that drive, sound or
-// race, so it stands still on the turntable; body and rim materials of its own for previews.
+// The showroom copy of a vehicle: its looks (the generated model, the rider on its rig, the lamp
+// and wheel display animation) and body box without the parts that drive, sound or race, so it
+// stands still on the turntable; body and rim materials of its own for previews.
 #pragma once
 
 #include <memory>
@@ -20,8 +21,9 @@ class ShowroomModel {
   };
 
   /// Copies `source`'s hierarchy under `parent` (names, local poses, active flags) with only
-  /// mesh filters, mesh renderers and solid box colliders; every renderer slot using
-  /// `sharedBody` or `sharedRims` gets the copy's own material instead.
+  /// mesh filters, mesh renderers, solid box colliders and the parts that only show (refs among
+  /// them pointing into the copy), wakes it with its display animation switched on, then gives
+  /// every renderer slot using `sharedBody` or `sharedRims` the copy's own material instead.
   static Built Build(const SceneObject& source, Transform* parent, const std::string& name,
                      const Material* sharedBody, const Material* sharedRims);
 };

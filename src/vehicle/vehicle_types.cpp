@@ -8,6 +8,7 @@
 #include "vehicle/motorbike_controller.h"
 #include "vehicle/skidmark.h"
 #include "vehicle/surface_manager.h"
+#include "vehicle/vehicle_model.h"
 #include "vehicle/wheels.h"
 
 namespace apex {
@@ -21,6 +22,7 @@ void RegisterVehicleTypes() {
   TypeRegistry::Register<IKRacer>();
   TypeRegistry::Register<IKBoneViewer>();
   TypeRegistry::Register<CarComponents>();
+  TypeRegistry::Register<VehicleModel>();
 }
 
 }  // namespace apex

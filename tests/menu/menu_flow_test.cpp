@@ -16,6 +16,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
+#include "vehicle/vehicle_model.h"
 
 namespace apex {
 namespace {
@@ -23,11 +24,19 @@ namespace {
 class MenuFlowTest : public testing::MenuTest {
  protected:
   /// The main texture paths on the renderers of an object, for the looks applied to it.
+  /// The textures a vehicle shows: its renderers' and those its generated model makes its
+  /// renderers with once it is drawn.
   static std::set<std::string> TexturePaths(SceneObject& root) {
     std::set<std::string> paths;
+    auto add = [&paths](const std::shared_ptr<Material>& m) {
+      if (m && m->mainTexture) paths.insert(m->mainTexture->path);
+    };
     for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>())
-      for (const auto& m : r->materials)
-        if (m && m->mainTexture) paths.insert(m->mainTexture->path);
+      for (const auto& m : r->materials) add(m);
+    for (VehicleModel* model : root.GetComponentsInChildren<VehicleModel>()) {
+      add(model->paint);
+      add(model->rim);
+    }
     return paths;
   }
 };
