@@ -2,7 +2,6 @@
 // drawn at 1280x720 off-screen; GPU time is not counted), and for each bundled track the time from
 // pressing Race to the first race frame, of which the scene load itself.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,15 +23,12 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_overlay.h"
 #include "support/alloc_counter.h"
+#include "support/cpu_clock.h"
 
 namespace apex {
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::ThreadCpuSeconds;
 
 /// The Menu scene loaded on a store that owns every track, on its main panel.
 MenuManager* StartMenu() {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,16 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "main/game_types.h"
 #include "main/headless_race.h"
-#include "platform/app/engine_setup.h"
-#include "platform/content/content.h"
-#include "platform/content/content_scene_loader.h"
-#include "platform/core/debug.h"
 #include "platform/core/frame_profile.h"
-#include "platform/core/runtime.h"
-#include "platform/physics/physics.h"
 #include "support/alloc_counter.h"
+#include "support/bench_content.h"
+#include "support/cpu_clock.h"
 
 namespace apex {
 namespace {
@@ -33,36 +27,13 @@ namespace {
 /// every pool and cache has grown to its size.
 constexpr float kSteadyAfterSeconds = 10;
 
-void SetUpContent() {
-  Debug::SetPrintEnabled(false);
-  Runtime::Get().Reset();
-  EngineSetup::RegisterEngineTypes();
-  RegisterGameTypes();
-  // APEX_CONTENT_PATH, as for the program: a content change can be measured before it is made.
-  const char* user = std::getenv("APEX_CONTENT_PATH");
-  Content::SetUserRoot(user ? user : "");
-  Content::SetBundledRoot(APEX_BENCH_CONTENT_DIR);
-  Content::Clear();
-  (void)EngineSetup::LoadSettings();
-  ContentSceneLoader::Install();
-}
-
-void TearDownContent() {
-  Runtime::Get().Reset();
-  Content::Clear();
-  Physics::ResetSettings();
-}
+using bench::SetUpContent;
+using bench::TearDownContent;
 
 double PeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 /// The goals of a headless race, per field size.
@@ -103,7 +74,7 @@ void BM_RaceRealTimeFactor(benchmark::State& state, std::string track) {
       uint64_t now = bench::AllocationCount();
       if (frames == 0) {
         FrameProfile::Start();
-        cpuStart = CpuSeconds();
+        cpuStart = bench::ProcessCpuSeconds();
       }
       ++frames;
       // Steady state: from 10 s after the start until the first racer is done (finishing pays
@@ -120,7 +91,7 @@ void BM_RaceRealTimeFactor(benchmark::State& state, std::string track) {
       }
     };
     HeadlessRaceReport report = HeadlessRace::Race(o);
-    cpu += CpuSeconds() - cpuStart;
+    cpu += bench::ProcessCpuSeconds() - cpuStart;
     FrameProfile::Stop();
     uint64_t end = bench::AllocationCount();
     if (report.exitCode != HeadlessRace::kExitOk ||

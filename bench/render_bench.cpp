@@ -2,7 +2,6 @@
 // thread per frame (simulation, culling, draw submission, UI), and its ratio to the same race
 // headless. GPU time is not counted (the driver's own threads are left out).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdlib>
 
@@ -20,15 +19,12 @@
 #include "platform/store/store.h"
 #include "platform/ui/ui_overlay.h"
 #include "support/alloc_counter.h"
+#include "support/cpu_clock.h"
 
 namespace apex {
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::ThreadCpuSeconds;
 
 void StartRace() {
   Debug::SetPrintEnabled(false);

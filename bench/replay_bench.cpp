@@ -9,44 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "main/game_types.h"
 #include "main/headless_race.h"
-#include "platform/app/engine_setup.h"
-#include "platform/content/content.h"
-#include "platform/content/content_scene_loader.h"
-#include "platform/core/debug.h"
 #include "platform/core/object.h"
-#include "platform/core/runtime.h"
-#include "platform/physics/physics.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 #include "replay/replay_file.h"
 #include "replay/replay_manager.h"
 #include "support/alloc_counter.h"
+#include "support/bench_content.h"
 
 namespace apex {
 namespace {
 
 namespace fs = std::filesystem;
 
-void SetUpContent() {
-  Debug::SetPrintEnabled(false);
-  Runtime::Get().Reset();
-  EngineSetup::RegisterEngineTypes();
-  RegisterGameTypes();
-  const char* user = std::getenv("APEX_CONTENT_PATH");
-  Content::SetUserRoot(user ? user : "");
-  Content::SetBundledRoot(APEX_BENCH_CONTENT_DIR);
-  Content::Clear();
-  (void)EngineSetup::LoadSettings();
-  ContentSceneLoader::Install();
-}
-
-void TearDownContent() {
-  Runtime::Get().Reset();
-  Content::Clear();
-  Physics::ResetSettings();
-}
+using bench::SetUpContent;
+using bench::TearDownContent;
 
 const char* const kTracks[] = {"Coastline", "Ridge", "Dustbowl"};
 

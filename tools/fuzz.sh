@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer (the fuzz preset) and runs each one for a bounded
-# number of inputs from its seeds (the bundled content) and its corpus of past findings, with a
-# fixed random seed, so a run explores the same inputs every time and CI never turns red by
-# chance; a time limit per target keeps a slow machine inside its budget. A finding fails the
-# run; libFuzzer writes its input to build/fuzz/findings/<target>/. Once the fault is mended, add
-# that input to fuzz/corpus/<target>/, where every test run replays it.
+# Runs each fuzz target (clang's libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built by the debug preset) for a bounded number of inputs from its seeds (the bundled content)
+# and its corpus of past findings, with a fixed random seed, so a run explores the same inputs
+# every time and CI never turns red by chance; a time limit per target keeps a slow machine inside
+# its budget. A finding fails the run; libFuzzer writes its input to build/fuzz/findings/<target>/.
+# Once the fault is mended, add that input to fuzz/corpus/<target>/, where every test run replays
+# it. The targets are built first (tools/build_debug.sh) unless --built says the debug build is
+# up to date, as tools/test.sh does.
 # APEX_FUZZ_SECONDS sets the most time per target (default 45; 0 skips fuzzing),
 # APEX_FUZZ_RUNS_SCALE multiplies the inputs per target (default 1), APEX_FUZZ_SEED the seed.
 set -euo pipefail
@@ -16,22 +18,15 @@ if [ "$seconds" = 0 ]; then
   echo "fuzz: skipped (APEX_FUZZ_SECONDS=0)"
   exit 0
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset fuzz >/dev/null
-# The build goes in batches of files; should two files of a batch clash (file-local helpers of
-# the same name), it is built again file by file, which is slower but always works.
-if ! cmake --build --preset fuzz -j "$jobs" >build/fuzz.build.log 2>&1; then
-  grep -m 5 "error:" build/fuzz.build.log || tail -20 build/fuzz.build.log
-  echo "fuzz: the batched build failed (files to list in APEX_UNITY_ALONE, fuzz/CMakeLists.txt);" \
-    "building file by file"
-  cmake --preset fuzz -DCMAKE_UNITY_BUILD=OFF >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+names=(scene template command_line store)
+if [ "${1:-}" != --built ]; then
+  bash tools/build_debug.sh "${names[@]/#/apex_fuzz_}"
 fi
 
 declare -A seeds=([scene]=content/scenes [template]=content/templates [command_line]= [store]=)
 # Inputs per target: each takes seconds to a quarter minute on one core.
 declare -A runs=([scene]=500 [template]=1500 [command_line]=50000 [store]=300)
-for name in scene template command_line store; do
+for name in "${names[@]}"; do
   work=build/fuzz/work/$name
   findings=build/fuzz/findings/$name
   rm -rf "$work"
@@ -39,7 +34,7 @@ for name in scene template command_line store; do
   echo "fuzz: $name, $((runs[$name] * scale)) inputs from seed $fuzz_seed (at most ${seconds}s)"
   # New inputs go to the first folder, a scratch one: the seeds and the corpus stay as they are.
   # shellcheck disable=SC2086
-  if ! build/fuzz/fuzz/apex_fuzz_$name -seed="$fuzz_seed" -runs=$((runs[$name] * scale)) \
+  if ! build/debug/fuzz/apex_fuzz_$name -seed="$fuzz_seed" -runs=$((runs[$name] * scale)) \
       -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
       -artifact_prefix="$findings/" -print_final_stats=1 "$work" ${seeds[$name]} \
       "fuzz/corpus/$name" >"build/fuzz/$name.log" 2>&1; then

@@ -11,7 +11,7 @@ packages=(
   vorbis-tools  # oggenc, for the music tools/gen_audio.py makes
   time  # /usr/bin/time, for the peak memory tools/race_speed.sh prints
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld  # the debug build: sanitizers, libFuzzer, linker
 )
 
 missing=()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset and runs every test; before the tests, each
-# fuzz target is built under AddressSanitizer and UndefinedBehaviorSanitizer and fuzzed for a
-# bounded time (tools/fuzz.sh), so the test summary stays the run's last word.
+# Installs what is missing, builds the debug preset (clang, every test and fuzz target under
+# AddressSanitizer and UndefinedBehaviorSanitizer, tools/build_debug.sh), fuzzes each fuzz target
+# for a bounded number of inputs (tools/fuzz.sh) and runs every test, so the test summary stays
+# the run's last word. A sanitizer finding stops the program it is in, which fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset debug
-cmake --build --preset debug -j "$jobs"
-bash tools/fuzz.sh
+bash tools/build_debug.sh
+bash tools/fuzz.sh --built
 ctest --preset debug -j "$jobs"

@@ -318,7 +318,6 @@ class MenuManager : public Component {
   bool _colPreviewing = false, _rimPreviewing = false;
   int _shownCurrency = -1;  ///< the purse the read-out shows
   bool _firstEnableDone = false;
-  bool _backRequested = false;
   bool _pressOnUI = false;
   int _cancelListener = 0;
   State _focusedState = State::Loading;

@@ -26,7 +26,7 @@ class RaceHudScenarioTest : public testing::HudTest {
     RegisterPlayerInputTypes();  // the touch controls
   }
   /// The scene's race with the player starting from slot 1 and the opponents in list order.
-  testing::RaceScene& Setup(RaceType type, float playerSpeed, const std::vector<float>& others) {
+  testing::RaceScene& Prepare(RaceType type, float playerSpeed, const std::vector<float>& others) {
     testing::RaceScene& s = MakeScene();
     s.UseVehicles(playerSpeed, others);
     s.race->_raceType = type;
@@ -59,7 +59,7 @@ class RaceHudScenarioTest : public testing::HudTest {
 };
 
 TEST_F(RaceHudScenarioTest, ACircuitRaceFromTheGridToTheResults) {
-  testing::RaceScene& s = Setup(RaceType::Circuit, 19, {20, 17});
+  testing::RaceScene& s = Prepare(RaceType::Circuit, 19, {20, 17});
   s.race->totalLaps = 2;
   s.race->showStartingGrid = true;
   s.race->raceRewards = {{1000, "", ""}, {500, "", ""}, {250, "", ""}};
@@ -130,7 +130,7 @@ TEST_F(RaceHudScenarioTest, ACircuitRaceFromTheGridToTheResults) {
 }
 
 TEST_F(RaceHudScenarioTest, TheSlowestPlayerIsKnockedOutOntoTheFailPanel) {
-  testing::RaceScene& s = Setup(RaceType::LapKnockout, 15, {20, 19});
+  testing::RaceScene& s = Prepare(RaceType::LapKnockout, 15, {20, 19});
   Begin(s);
   ASSERT_TRUE(RunUntil([&] { return s.race->_raceState == RaceState::KnockedOut; }, 60));
   StepFrames(1);
@@ -154,7 +154,7 @@ TEST_F(RaceHudScenarioTest, TheControlsShowDuringTheCountdownAndOnThePausePanel)
   ASSERT_TRUE(loaded) << loaded.error();
   auto* manager = SceneObject::Create("InputManager")->AddComponent<InputManager>();
   manager->autoDetectInputDevice = false;
-  testing::RaceScene& s = Setup(RaceType::Circuit, 15, {15});
+  testing::RaceScene& s = Prepare(RaceType::Circuit, 15, {15});
   s.race->countdownDelay = 1;
   Begin(s);
   Transform* panel = hud->racePanel->transform()->Find("ControlsHelp");
@@ -192,7 +192,7 @@ TEST_F(RaceHudScenarioTest, TheControlsShowDuringTheCountdownAndOnThePausePanel)
 // Keyboard or pad alone: each panel with buttons takes the focus on its first one, the arrows
 // move it and Enter presses it, from the grid through the pause panel to the results' Exit.
 TEST_F(RaceHudScenarioTest, TheKeysPressEveryPanelFromTheGridToTheResultsExit) {
-  testing::RaceScene& s = Setup(RaceType::Circuit, 19, {17});
+  testing::RaceScene& s = Prepare(RaceType::Circuit, 19, {17});
   s.race->totalLaps = 1;
   s.race->showStartingGrid = true;
   Begin(s);

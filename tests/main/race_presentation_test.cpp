@@ -17,7 +17,7 @@
 #include "platform/core/presentation.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
-#include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 // Sanitizer builds: the GL driver's JIT keeps allocations no library owns.
@@ -66,18 +66,8 @@ std::string Describe(const HeadlessRaceReport& report) {
   return out;
 }
 
-class RacePresentationTest : public testing::RuntimeTest {
+class RacePresentationTest : public testing::BundledContentTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
-  void TearDown() override {
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
-  }
-
   /// A seeded 1-lap race of three run until every racer is done, paying into `savePath`.
   HeadlessRaceReport Race(const std::string& track, const std::string& vehicle,
                           const std::string& savePath, bool presentation,

@@ -19,7 +19,7 @@
 #include "platform/physics/physics_fixture.h"
 #include "platform/physics/ray_tests.h"
 #include "platform/store/store.h"
-#include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "world/track_builder.h"
 
 namespace apex {
@@ -264,18 +264,7 @@ TEST_F(PhysicsTest, AParentsScaleReachesAStaticChildsShape) {
   EXPECT_NEAR(hit.distance, 9, 1e-4f);
 }
 
-class TrackTilesTest : public testing::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
-  void TearDown() override {
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
-  }
-};
+class TrackTilesTest : public testing::BundledContentTest {};
 
 // Every colliding part of a bundled track is covered by its tiles exactly: the tiles' triangles
 // add up to the part's, each tile is named after the part and carries its surface, and the long

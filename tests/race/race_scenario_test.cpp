@@ -34,7 +34,7 @@ class RaceScenarioTest : public testing::RaceTest {
  protected:
   /// The player and opponents at the given speeds (world units per second); the player starts
   /// from slot 1 and the opponents fill the rest in list order.
-  RaceScene& Setup(RaceType type, float playerSpeed, const std::vector<float>& opponentSpeeds) {
+  RaceScene& Prepare(RaceType type, float playerSpeed, const std::vector<float>& opponentSpeeds) {
     hud = AddService<FakeRaceUI>("HUD");
     RaceScene& s = MakeScene();
     s.UseVehicles(playerSpeed, opponentSpeeds);
@@ -85,7 +85,7 @@ class RaceScenarioTest : public testing::RaceTest {
 };
 
 TEST_F(RaceScenarioTest, AFourRacerCircuitRaceEndsInCrossingOrder) {
-  RaceScene& s = Setup(RaceType::Circuit, 19, {20, 18, 17});
+  RaceScene& s = Prepare(RaceType::Circuit, 19, {20, 18, 17});
   s.race->totalLaps = 3;
   StartRace();
   ASSERT_TRUE(RunRace([&] { return finishers.size() == 4; }, 150));
@@ -116,7 +116,7 @@ TEST_F(RaceScenarioTest, AnAdvertComesOnlyWhenThePlayersRaceEnds) {
   settings.loadSeconds = 0.1f;
   AdService::Set(std::make_unique<LocalAdService>(settings));
   AddService<MyAdsManager>("Ads");
-  RaceScene& s = Setup(RaceType::Circuit, 18, {20});
+  RaceScene& s = Prepare(RaceType::Circuit, 18, {20});
   s.race->totalLaps = 2;
   StartRace();
   Statistics* player = RaceScene::Player();
@@ -140,7 +140,7 @@ TEST_F(RaceScenarioTest, AnAdvertComesOnlyWhenThePlayersRaceEnds) {
 }
 
 TEST_F(RaceScenarioTest, LapKnockoutDropsTheLastRacerEveryLap) {
-  RaceScene& s = Setup(RaceType::LapKnockout, 20, {19, 18, 17});
+  RaceScene& s = Prepare(RaceType::LapKnockout, 20, {19, 18, 17});
   StartRace();
   EXPECT_EQ(s.race->totalLaps, 3);
   ASSERT_TRUE(RunRace([&] { return s.race->raceCompleted; }, 150));
@@ -164,7 +164,7 @@ TEST_F(RaceScenarioTest, LapKnockoutDropsTheLastRacerEveryLap) {
 }
 
 TEST_F(RaceScenarioTest, TheSlowestPlayerIsKnockedOutAfterTheFirstLap) {
-  RaceScene& s = Setup(RaceType::LapKnockout, 15, {20, 19, 18});
+  RaceScene& s = Prepare(RaceType::LapKnockout, 15, {20, 19, 18});
   StartRace();
   ASSERT_TRUE(RunRace([&] { return !knockouts.empty(); }, 60));
   Statistics* player = RaceScene::Player();
@@ -179,7 +179,7 @@ TEST_F(RaceScenarioTest, TheSlowestPlayerIsKnockedOutAfterTheFirstLap) {
 }
 
 TEST_F(RaceScenarioTest, EliminationRemovesTheLastRacerEveryThirtySeconds) {
-  RaceScene& s = Setup(RaceType::Elimination, 20, {19, 18, 17});
+  RaceScene& s = Prepare(RaceType::Elimination, 20, {19, 18, 17});
   s.race->totalLaps = 20;
   float start = StartRace();
   ASSERT_TRUE(RunRace([&] { return s.race->raceCompleted; }, 100));
@@ -199,7 +199,7 @@ TEST_F(RaceScenarioTest, EliminationRemovesTheLastRacerEveryThirtySeconds) {
 }
 
 TEST_F(RaceScenarioTest, AnEliminatedPlayerWatchesTheOthersGoUntilOneIsLeft) {
-  RaceScene& s = Setup(RaceType::Elimination, 15, {20, 19, 18});
+  RaceScene& s = Prepare(RaceType::Elimination, 15, {20, 19, 18});
   s.race->totalLaps = 20;
   float start = StartRace();
   ASSERT_TRUE(RunRace([&] { return knockouts.size() == 3; }, 100));
@@ -215,7 +215,7 @@ TEST_F(RaceScenarioTest, AnEliminatedPlayerWatchesTheOthersGoUntilOneIsLeft) {
 }
 
 TEST_F(RaceScenarioTest, EliminationAloneFinishesAfterTheFirstPeriod) {
-  RaceScene& s = Setup(RaceType::Elimination, 15, {});
+  RaceScene& s = Prepare(RaceType::Elimination, 15, {});
   s.race->totalLaps = 20;
   float start = StartRace();
   float realStart = Time::realtimeSinceStartup;
@@ -231,7 +231,7 @@ TEST_F(RaceScenarioTest, EliminationAloneFinishesAfterTheFirstPeriod) {
 }
 
 TEST_F(RaceScenarioTest, ACheckpointsRaceTimesOutTheSlowRacers) {
-  RaceScene& s = Setup(RaceType::Checkpoints, 20, {12, 10});
+  RaceScene& s = Prepare(RaceType::Checkpoints, 20, {12, 10});
   for (float f : {0.125f, 0.375f, 0.625f, 0.875f})
     s.AddCheckpoint(f, Checkpoint::CheckpointType::TimeCheckpoint, 6);
   s.race->initialCheckpointTime = 8;
@@ -253,7 +253,7 @@ TEST_F(RaceScenarioTest, ACheckpointsRaceTimesOutTheSlowRacers) {
 }
 
 TEST_F(RaceScenarioTest, SpeedTrapsAddUpTheMeasuredSpeeds) {
-  RaceScene& s = Setup(RaceType::SpeedTrap, 10, {15});
+  RaceScene& s = Prepare(RaceType::SpeedTrap, 10, {15});
   s.AddCheckpoint(0.3f, Checkpoint::CheckpointType::Speedtrap);
   s.AddCheckpoint(0.6f, Checkpoint::CheckpointType::Speedtrap);
   for (Ref<SceneObject>& templ :
@@ -277,7 +277,7 @@ TEST_F(RaceScenarioTest, SpeedTrapsAddUpTheMeasuredSpeeds) {
 // both in the player's unit, so the faster racer leads whatever its speedometer shows, and the
 // messages name the unit the number is in.
 TEST_F(RaceScenarioTest, SpeedTrapsRankMixedUnitsByRealSpeedInThePlayersUnit) {
-  RaceScene& s = Setup(RaceType::SpeedTrap, 20, {15});
+  RaceScene& s = Prepare(RaceType::SpeedTrap, 20, {15});
   s.AddCheckpoint(0.3f, Checkpoint::CheckpointType::Speedtrap);
   s.AddCheckpoint(0.6f, Checkpoint::CheckpointType::Speedtrap);
   s.race->playerCar->AddComponent<Motorbike_Controller>()->_speedUnit = SpeedUnit::MPH;
@@ -308,7 +308,7 @@ TEST_F(RaceScenarioTest, RidingBackwardsRaisesTheWrongWayFlagOnlyAtSpeed) {
     SCOPED_TRACE(speed);
     Runtime::Get().Reset();
     scene.reset();
-    RaceScene& s = Setup(RaceType::Circuit, speed, {});
+    RaceScene& s = Prepare(RaceType::Circuit, speed, {});
     s.race->playerCar->GetComponent<testing::RouteDriver>()->reverse = true;
     StartRace();
     Statistics* player = RaceScene::Player();

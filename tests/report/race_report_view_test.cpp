@@ -12,24 +12,13 @@
 #include "platform/ui/ui_text.h"
 #include "replay/replay_manager.h"
 #include "report/race_report_view.h"
-#include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
 namespace {
 
-class RaceReportViewTest : public testing::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
-  void TearDown() override {
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
-  }
-};
+class RaceReportViewTest : public testing::BundledContentTest {};
 
 /// Every component of type T under `root`.
 template <typename T>

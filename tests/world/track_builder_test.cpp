@@ -18,6 +18,7 @@
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
 #include "race/checkpoint.h"
+#include "support/route_distance.h"
 #include "support/runtime_fixture.h"
 #include "world/track_layout.h"
 #include "world/track_terrain.h"
@@ -31,15 +32,7 @@ std::shared_ptr<PhysicsMaterial> NamedMaterial(const char* name) {
   return m;
 }
 
-/// Route distance of the centre-line sample nearest to a point.
-float DistanceAlong(const TrackBuilder& builder, const Vector3& p) {
-  float best = Mathf::Infinity, at = 0;
-  for (const RouteSample& s : builder.samples()) {
-    float d = Vector3::Distance(s.position, p);
-    if (d < best) best = d, at = s.distance;
-  }
-  return at;
-}
+using testing::DistanceAlong;
 
 class TrackBuilderTest : public testing::RuntimeTest {
  protected:

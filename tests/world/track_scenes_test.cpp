@@ -29,7 +29,8 @@
 #include "race/race_manager.h"
 #include "race/race_types.h"
 #include "race/statistics.h"
-#include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
+#include "support/route_distance.h"
 #include "support/runtime_fixture.h"
 #include "vehicle/surface_manager.h"
 #include "vehicle/vehicle_types.h"
@@ -41,18 +42,8 @@
 namespace apex {
 namespace {
 
-class TrackScenesTest : public testing::RuntimeTest {
+class TrackScenesTest : public testing::BundledContentTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
-  void TearDown() override {
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
-  }
-
   /// Every error line logged so far.
   std::string Errors() const {
     std::string out;
@@ -62,14 +53,7 @@ class TrackScenesTest : public testing::RuntimeTest {
   }
 };
 
-float DistanceAlong(const TrackBuilder& builder, const Vector3& p) {
-  float best = Mathf::Infinity, at = 0;
-  for (const RouteSample& s : builder.samples()) {
-    float d = Vector3::Distance(s.position, p);
-    if (d < best) best = d, at = s.distance;
-  }
-  return at;
-}
+using testing::DistanceAlong;
 
 TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheRoute) {
   for (const char* sceneName : {"Coastline", "Ridge", "Dustbowl"}) {
