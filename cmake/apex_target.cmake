@@ -36,7 +36,7 @@ function(apex_test target label)
   if(label STREQUAL "render" OR label STREQUAL "audio")
     # Graphics and sound drivers are loaded and unloaded at run time, and what they keep cannot be
     # traced back by LeakSanitizer; leaks are checked in every other test.
-    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
   endif()
   gtest_discover_tests(${target} PROPERTIES LABELS ${label} ${leaks} DISCOVERY_TIMEOUT 60)
   # Render tests run twice: on the desktop GL context and on a GLES 3 one (APEX_GLES=1).
