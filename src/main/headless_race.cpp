@@ -10,6 +10,7 @@
 
 #include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
+#include "ai/progress_tracker.h"
 #include "data/player_data.h"
 #include "input/player_control.h"
 #include "platform/app/headless_runner.h"
@@ -31,6 +32,7 @@
 #include "race/statistics.h"
 #include "race/time_trial_config.h"
 #include "replay/replay_manager.h"
+#include "world/track_builder.h"
 #include "world/track_geometry.h"
 #include "world/track_layout.h"
 
@@ -219,6 +221,7 @@ namespace {
 struct RacerWatch {
   Ref<Statistics> stats;
   Ref<Rigidbody> body;
+  Ref<ProgressTracker> progress;
   int seenLap = 0;
   int respawnsAtStart = 0;
   float still = 0;  ///< the current run of standing still, simulated seconds
@@ -330,6 +333,11 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
 
   Ref<Statistics> player;
   std::vector<RacerWatch> watched;
+  // The unpaved stretches, as lap fractions, to time each racer on them.
+  std::vector<TrackStretch> unpaved;
+  for (TrackBuilder* builder : Object::FindObjectsOfType<TrackBuilder>())
+    for (const TrackStretch& stretch : builder->stretches)
+      if (!stretch.paved) unpaved.push_back(stretch);
   bool watching = false;
   float raceSeconds = 0;
   int racersDone = 0;
@@ -344,6 +352,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
         RacerWatch& w = watched.emplace_back();
         w.stats = s;
         w.body = s->GetComponent<Rigidbody>();
+        w.progress = s->GetComponent<ProgressTracker>();
         w.seenLap = s->lap;
         w.respawnsAtStart = s->respawnCount;
         w.report.lapTimes.reserve(static_cast<size_t>(std::max(race->totalLaps, 0)) + 2);
@@ -369,6 +378,17 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
       }
       Rigidbody* body = w.body.get();
       float speed = body ? body->velocity().magnitude() : 0.0f;
+      if (ProgressTracker* progress = w.progress.get(); progress && !unpaved.empty()) {
+        WaypointCircuit* route = progress->circuit.get();
+        float length = route ? route->Length() : 0.0f;
+        if (length > 0) {
+          float fraction = std::fmod(progress->progressDistance, length) / length;
+          if (fraction < 0) fraction += 1;
+          if (std::any_of(unpaved.begin(), unpaved.end(),
+                          [&](const TrackStretch& st) { return st.Contains(fraction); }))
+            w.report.unpavedSeconds += Time::deltaTime;
+        }
+      }
       w.still = speed < 0.5f ? w.still + Time::deltaTime : 0.0f;
       w.report.longestStandstill = std::max(w.report.longestStandstill, w.still);
     }

@@ -76,6 +76,9 @@ struct HeadlessRacerReport {
   /// Longest run of simulated seconds at a speed below 0.5 units/s after the start while the
   /// racer was still racing.
   float longestStandstill = 0;
+  /// Simulated seconds spent on the track's unpaved stretches (by the racer's place along the
+  /// route) while racing, over every lap; 0 on a track that is paved all round.
+  float unpavedSeconds = 0;
 };
 
 /// The outcome of a headless race run in-process.

@@ -345,6 +345,7 @@ std::vector<SweepTable::Row> SweepCommand::RowsOf(const HeadlessRaceReport& repo
     row.finished = r.finished;
     row.total = r.finished ? r.totalSeconds : 0;
     row.respawns = r.respawns;
+    row.unpaved = r.unpavedSeconds;
     rows.push_back(row);
   }
   return rows;

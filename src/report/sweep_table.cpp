@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kColumns[] = {"track", "type", "player_vehicle", "difficulty", "seed",
                                     "racer", "vehicle", "player", "position", "laps",
-                                    "best_lap", "total", "respawns", "finished"};
+                                    "best_lap", "total", "respawns", "finished",
+                                    "unpaved"};
 constexpr size_t kColumnCount = std::size(kColumns);
 
 std::string Quoted(const std::string& text) {
@@ -77,7 +78,7 @@ std::string SweepTable::Line(const Row& r) {
          Quoted(r.difficulty) + "," + std::to_string(r.seed) + "," + Quoted(r.racer) + "," +
          Quoted(r.vehicle) + "," + (r.player ? "1" : "0") + "," + std::to_string(r.position) +
          "," + std::to_string(r.laps) + "," + Seconds(r.bestLap) + "," + Seconds(r.total) + "," +
-         std::to_string(r.respawns) + "," + (r.finished ? "1" : "0");
+         std::to_string(r.respawns) + "," + (r.finished ? "1" : "0") + "," + Seconds(r.unpaved);
 }
 
 Result<std::vector<SweepTable::Row>> SweepTable::Parse(const std::string& text) {
@@ -101,7 +102,7 @@ Result<std::vector<SweepTable::Row>> SweepTable::Parse(const std::string& text) 
       return Error{where + "expected " + std::to_string(kColumnCount) + " fields, got " +
                    std::to_string(f.size())};
     double n[kColumnCount] = {};
-    for (size_t k : {4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u})
+    for (size_t k : {4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u})
       if (!ReadNumber(f[k], n[k])) return Error{where + kColumns[k] + ": not a number"};
     Row r;
     r.track = f[0];
@@ -118,6 +119,7 @@ Result<std::vector<SweepTable::Row>> SweepTable::Parse(const std::string& text) 
     r.total = static_cast<float>(n[11]);
     r.respawns = static_cast<int>(n[12]);
     r.finished = n[13] != 0;
+    r.unpaved = static_cast<float>(n[14]);
     rows.push_back(r);
   }
   return rows;

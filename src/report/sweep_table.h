@@ -27,6 +27,8 @@ class SweepTable {
     float total = 0;    ///< race seconds at the finish; 0 when not finished
     int respawns = 0;
     bool finished = false;
+    /// Seconds on the track's unpaved stretches over the race; 0 on a paved track.
+    float unpaved = 0;
     /// Mean lap seconds (total over laps) of a finished racer; 0 otherwise.
     float meanLap() const { return finished && laps > 0 ? total / static_cast<float>(laps) : 0; }
   };

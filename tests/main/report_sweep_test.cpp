@@ -109,7 +109,7 @@ TEST(SweepCommand, OneRowPerRacerOfEveryRaceAndTheSameCsvTwice) {
   ASSERT_EQ(Lines(csv), 1 + 4 * 2) << csv;
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "track,type,player_vehicle,difficulty,seed,racer,vehicle,player,position,laps,"
-            "best_lap,total,respawns,finished");
+            "best_lap,total,respawns,finished,unpaved");
   EXPECT_NE(csv.find("\nCoastline,Circuit,RoadBike,Easy,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\nRidge,Circuit,RoadBike,Hard,1,"), std::string::npos) << csv;
   EXPECT_EQ(csv, Read(Folder() + "/second.csv"));

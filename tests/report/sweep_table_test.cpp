@@ -34,10 +34,11 @@ TEST(SweepTable, LinesReadBackAsWritten) {
   Row odd = MakeRow("Coastline", "RoadBike", "Hard", true, 101.256f);
   odd.racer = "Ann \"Ace\", Jr";  // a name that needs quotes
   odd.respawns = 2;
+  odd.unpaved = 30.004f;
   Row out = MakeRow("Ridge", "Coupe", "Easy", false, 0, 0);
   EXPECT_EQ(SweepTable::Line(odd),
-            "Coastline,Circuit,RoadBike,Hard,3,\"Ann \"\"Ace\"\", Jr\",RoadBike,1,1,2,49.63,101.26,2,1");
-  EXPECT_EQ(SweepTable::Line(out), "Ridge,Circuit,Coupe,Easy,3,Ace,Road Bike,0,2,0,,,0,0");
+            "Coastline,Circuit,RoadBike,Hard,3,\"Ann \"\"Ace\"\", Jr\",RoadBike,1,1,2,49.63,101.26,2,1,30.00");
+  EXPECT_EQ(SweepTable::Line(out), "Ridge,Circuit,Coupe,Easy,3,Ace,Road Bike,0,2,0,,,0,0,");
   std::string text = SweepTable::Header() + "\n" + SweepTable::Line(odd) + "\n" +
                      SweepTable::Line(out) + "\n";
   auto rows = SweepTable::Parse(text);
@@ -46,13 +47,14 @@ TEST(SweepTable, LinesReadBackAsWritten) {
   EXPECT_EQ((*rows)[0].racer, odd.racer);
   EXPECT_NEAR((*rows)[0].total, 101.26f, 1e-4f);
   EXPECT_EQ((*rows)[0].respawns, 2);
+  EXPECT_NEAR((*rows)[0].unpaved, 30.0f, 1e-4f);
   EXPECT_FALSE((*rows)[1].finished);
   EXPECT_EQ((*rows)[1].meanLap(), 0);
   // A line cut short names its line.
   auto bad = SweepTable::Parse(SweepTable::Header() + "\nRidge,Circuit\n");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "line 2: expected 14 fields, got 2");
-  auto notNumber = SweepTable::Parse(SweepTable::Header() + "\n" + "a,b,c,d,x,f,g,0,1,1,,,0,1\n");
+  EXPECT_EQ(bad.error(), "line 2: expected 15 fields, got 2");
+  auto notNumber = SweepTable::Parse(SweepTable::Header() + "\n" + "a,b,c,d,x,f,g,0,1,1,,,0,1,\n");
   ASSERT_FALSE(notNumber);
   EXPECT_EQ(notNumber.error(), "line 2: seed: not a number");
 }
