@@ -129,8 +129,18 @@ void MenuManager::ListContent() {
 }
 
 int MenuManager::StoredVehicleIndex() const {
+  const Store& store = Store::Main();
   const int count = static_cast<int>(menuVehicles.size());
-  int index = Store::Main().GetInt("SelectedVehicle");
+  // The vehicle last raced or chosen, by name: a race started from the command line names only
+  // this one, and a name still holds when a content folder changes the list.
+  if (store.HasKey("PlayerVehicle")) {
+    const std::string name = store.GetString("PlayerVehicle");
+    for (int i = 0; i < count; ++i) {
+      const MenuVehicle& v = menuVehicles[static_cast<size_t>(i)];
+      if (v.resourceName == name && v.unlocked) return i;
+    }
+  }
+  int index = store.GetInt("SelectedVehicle");
   // The list may have got shorter or the store been edited: an index outside it, or one of a
   // vehicle the player does not own, falls back to the first owned vehicle.
   if (index >= 0 && index < count && menuVehicles[static_cast<size_t>(index)].unlocked)
@@ -145,7 +155,8 @@ void MenuManager::LoadValues() {
   const Store& store = Store::Main();
   // Ownership first: the stored vehicle must be one the player owns.
   CheckForUnlockedVehiclesAndTracks();
-  if (store.HasKey("SelectedVehicle")) vehicleIndex = StoredVehicleIndex();
+  if (store.HasKey("SelectedVehicle") || store.HasKey("PlayerVehicle"))
+    vehicleIndex = StoredVehicleIndex();
   if (UISlider* volume = masterVolume.get())
     volume->SetValueWithoutNotify(store.HasKey("MasterVolume") ? store.GetFloat("MasterVolume")
                                                                : 1.0f);
@@ -304,6 +315,8 @@ void MenuManager::Back() {
 
 void MenuManager::ChooseVehicle() {
   Store::Main().SetInt("SelectedVehicle", vehicleIndex);
+  // The choice by name too, so it wins over the vehicle of an earlier race.
+  if (const MenuVehicle* v = ShownVehicle()) Store::Main().SetString("PlayerVehicle", v->resourceName);
   Back();
 }
 

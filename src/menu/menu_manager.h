@@ -286,8 +286,9 @@ class MenuManager : public Component {
   /// Shows the track raced last ("LastTrack") with the set-up it was raced with, read back from
   /// the stored race preferences within the pickers' ranges.
   void RestoreLastRace();
-  /// The stored "SelectedVehicle" when it names an owned vehicle of the list, else the first
-  /// owned one (0 when none is).
+  /// The stored "PlayerVehicle" (the vehicle last raced or chosen, by resource name) when it is
+  /// an owned vehicle of the list, else the stored "SelectedVehicle" when that indexes an owned
+  /// one, else the first owned one (0 when none is).
   int StoredVehicleIndex() const;
   /// Panel changes through the panel buttons: state, side effects, redraw, advert button.
   void ChangeState(State next);

@@ -188,6 +188,36 @@ TEST_F(MenuFlowTest, AHeadlessRaceOnANewStoreStartsFromTheStartingPurse) {
       << "1000 to start with and the winner's 1500";
 }
 
+TEST_F(MenuFlowTest, TheShowroomShowsTheVehicleLastRacedFromTheCommandLine) {
+  // The hatch chosen in the menu, then a command-line race on the dirt bike: the garage opens on
+  // the dirt bike, and a later choice in the menu wins again.
+  Store::Main().SetInt("Currency", 20000);
+  LoadMenu();
+  const int hatch = VehicleNamed("Hatch"), bike = VehicleNamed("Dirt Bike");
+  ASSERT_TRUE(Press("GarageButton"));
+  PageToVehicle(hatch);
+  ASSERT_TRUE(Press("BuyVehicleButton"));
+  ASSERT_TRUE(Press("AcceptButton"));
+  ASSERT_TRUE(Press("SelectButton"));
+  EXPECT_EQ(Store::Main().GetString("PlayerVehicle"), "Hatch");
+
+  // What the window's command line writes before its race.
+  HeadlessRaceOptions o;
+  o.track = "Coastline";
+  o.vehicle = "DirtBike";
+  HeadlessRace::StorePreferences(o, Store::Main());
+  Runtime::Get().Reset();
+  LoadMenu();
+  EXPECT_EQ(menu->vehicleIndexShown(), bike);
+  ASSERT_TRUE(Press("GarageButton"));
+  EXPECT_EQ(menu->vehicleIndexShown(), bike);
+  PageToVehicle(hatch);
+  ASSERT_TRUE(Press("SelectButton"));
+  Runtime::Get().Reset();
+  LoadMenu();
+  EXPECT_EQ(menu->vehicleIndexShown(), hatch);
+}
+
 TEST_F(MenuFlowTest, CustomizationIsKeptInTheStoreAndShownAgainAfterARestart) {
   Store::Main().SetInt("Currency", 5000);
   LoadMenu();
