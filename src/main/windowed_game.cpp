@@ -20,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/input_devices.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
@@ -63,6 +64,14 @@ class GameScreen {
   std::unique_ptr<RenderSystem> draw;
 };
 
+/// The graphics quality the player chose in the menu's settings, for a window that opens
+/// straight on a race (the menu applies it when it opens).
+void ApplyStoredGraphicsLevel(const Store& store) {
+  if (!store.HasKey("GraphicLevel")) return;
+  QualitySettings::SetQualityLevel(store.GetInt("GraphicLevel"));
+  Debug::Log("Graphics quality : " + QualitySettings::current().name);
+}
+
 /// The race options go into the store the race scene reads them from, as a headless race writes
 /// them, and a given seed is the one the race starts from.
 void PrepareRace(const WindowedGameOptions& o) {
@@ -80,6 +89,7 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
   }
   AudioSystem::Get().OpenDefaultDevice();
   Application::ResetQuit();
+  ApplyStoredGraphicsLevel(Store::Main());
   std::string track = o.track;
   if (o.replay) {
     // The recording's race set up again in a store of its own, so the save stays as it was.
@@ -126,6 +136,7 @@ int WindowedGame::Screenshot(const WindowedGameOptions& o) {
     return 1;
   }
   Store::SetMain(o.race.savePath.empty() ? Store::OpenMemory() : Store::OpenFile(o.race.savePath));
+  ApplyStoredGraphicsLevel(Store::Main());
   PlayerData::LoadCurrency();
   PrepareRace(o);
   SceneManager::LoadScene(o.track);

@@ -60,6 +60,8 @@ TEST(WindowOptions, EveryRaceOptionReachesTheStoreAndTheRace) {
   std::string save = std::string(APEX_ARTIFACT_DIR) + "/window_options_save_" +
                      std::to_string(getpid()) + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
+  // The graphics quality chosen in the menu's settings holds for a race started from here too.
+  apex::Store::OpenFile(save)->SetInt("GraphicLevel", 0);
   std::string log;
   int status = RunWindowUntil("--save " + save +
                                   " --track Ridge --vehicle Hatch --type Elimination --laps 2"
@@ -70,7 +72,7 @@ TEST(WindowOptions, EveryRaceOptionReachesTheStoreAndTheRace) {
   // The race scene read them back from the store.
   for (const char* line : {"Loading Player Vehicle : Hatch", "Loading Player Name : Ann",
                            "Loading Laps : 2", "Loading Racers : 6", "Loading AI Difficulty : Hard",
-                           "Loading Race Type : Elimination"})
+                           "Loading Race Type : Elimination", "Graphics quality : Low"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
   std::unique_ptr<apex::Store> store = apex::Store::OpenFile(save);
