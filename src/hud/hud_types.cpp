@@ -4,7 +4,11 @@
 #include "hud/controls_help.h"
 #include "hud/framerate_counter.h"
 #include "hud/race_ui.h"
+#include "hud/racer_name.h"
+#include "hud/racer_pointer.h"
 #include "hud/respawn_prompt.h"
+#include "hud/text_alpha.h"
+#include "hud/waypoint_arrow.h"
 #include "platform/core/type_info.h"
 #include "platform/ui/ui_methods.h"
 #include "platform/ui/ui_types.h"
@@ -17,6 +21,10 @@ void RegisterHudTypes() {
   TypeRegistry::Register<FramerateCounter>();
   TypeRegistry::Register<ControlsHelp>();
   TypeRegistry::Register<RespawnPrompt>();
+  TypeRegistry::Register<RacerName>();
+  TypeRegistry::Register<RacerPointer>();
+  TypeRegistry::Register<WaypointArrow>();
+  TypeRegistry::Register<TextAlpha>();
   UIMethods::Register<RaceUI>("StartCountDown", &RaceUI::StartCountDown);
   UIMethods::Register<RaceUI>("PauseResume", &RaceUI::PauseResume);
   UIMethods::Register<RaceUI>("Restart", &RaceUI::Restart);

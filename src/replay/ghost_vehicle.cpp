@@ -8,6 +8,7 @@
 #include "ai/keyboard_driver.h"
 #include "ai/opponent_control.h"
 #include "ai/progress_tracker.h"
+#include "hud/waypoint_arrow.h"
 #include "input/player_control.h"
 #include "input/stuck_recovery.h"
 #include "platform/audio/audio_source.h"
@@ -194,6 +195,8 @@ void GhostVehicle::StartGhost() {
     if (auto* driver = o->GetComponent<OpponentControl>()) driver->SetEnabled(false);
     if (auto* keys = o->GetComponent<KeyboardDriver>()) keys->SetEnabled(false);
     if (auto* recovery = o->GetComponent<StuckRecovery>()) recovery->SetEnabled(false);
+    // The arrow in view belongs to the player; the ghost must not turn it.
+    if (auto* arrow = o->GetComponent<WaypointArrow>()) arrow->SetEnabled(false);
     for (AudioSource* source : o->GetComponents<AudioSource>()) source->mute = true;
     if (o->GetComponent<ParticleSystem>() && o != gameObject()) o->SetActive(false);
     for (Wheels* wheel : o->GetComponents<Wheels>()) wheel->SetEnabled(false);

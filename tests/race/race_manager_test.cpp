@@ -14,6 +14,8 @@
 
 #include "ads/my_ads_manager.h"
 #include "ai/progress_tracker.h"
+#include "hud/racer_name.h"
+#include "hud/racer_pointer.h"
 #include "platform/ads/ad_service.h"
 #include "platform/ads/local_ad_screen.h"
 #include "platform/ads/local_ad_service.h"
@@ -30,7 +32,6 @@
 #include "support/race/fake_ghost_vehicle.h"
 #include "support/race/fake_opponent_control.h"
 #include "support/race/fake_race_ui.h"
-#include "support/race/fake_racer_markers.h"
 #include "support/race/fake_replay_manager.h"
 #include "support/race/race_fixture.h"
 #include "support/race/route_driver.h"
@@ -414,26 +415,25 @@ TEST_F(RaceManagerTest, OpponentsGetMarkersAndTheRaceDifficulty) {
     opponent->AddComponent<testing::FakeOpponentControl>();
   std::unique_ptr<Scene> markers = Runtime::MakeTemplateScene("Markers");
   SceneObject* label = SceneObject::CreateIn(*markers, "Label", nullptr);
-  label->AddComponent<testing::FakeRacerName>();
+  label->AddComponent<RacerName>();
   SceneObject* pointer = SceneObject::CreateIn(*markers, "Pointer", nullptr);
-  pointer->AddComponent<testing::FakeRacerPointer>();
+  pointer->AddComponent<RacerPointer>();
   s.race->racerName = label;
   s.race->opponentPointer = pointer;
   s.race->playerPointer = pointer;
   s.Begin();
   StepFrames(1);
 
-  std::vector<testing::FakeRacerName*> labels = Object::FindObjectsOfType<testing::FakeRacerName>();
-  std::vector<testing::FakeRacerPointer*> pointers =
-      Object::FindObjectsOfType<testing::FakeRacerPointer>();
+  std::vector<RacerName*> labels = Object::FindObjectsOfType<RacerName>();
+  std::vector<RacerPointer*> pointers = Object::FindObjectsOfType<RacerPointer>();
   EXPECT_EQ(labels.size(), 2u) << "one label per opponent, none for the player";
   EXPECT_EQ(pointers.size(), 3u) << "one pointer per racer";
-  for (testing::FakeRacerName* l : labels) {
-    EXPECT_EQ(l->initialized, 1);
+  for (RacerName* l : labels) {
     ASSERT_TRUE(l->target);
     EXPECT_FALSE(l->target->gameObject()->CompareTag("Player"));
+    EXPECT_EQ(l->transform()->parent(), l->target.get()) << "initialized: attached to its racer";
   }
-  for (testing::FakeRacerPointer* p : pointers) EXPECT_TRUE(p->target);
+  for (RacerPointer* p : pointers) EXPECT_TRUE(p->target);
   for (Statistics* racer : RaceScene::Racers()) {
     auto* driver = racer->GetComponent<testing::FakeOpponentControl>();
     if (racer->CompareTag("Player")) {

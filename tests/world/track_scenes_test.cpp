@@ -1,5 +1,6 @@
 // The bundled track scenes load through the content loader and have every part a race needs:
-// route, grid, finish line, checkpoints, time-trial start, and ground under the whole route.
+// route, grid, finish line, checkpoints, time-trial start, ground under the whole route, and the
+// racer markers and minimap camera.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +9,11 @@
 #include "ai/ai_types.h"
 #include "camera/reflection.h"
 #include "ai/waypoint_circuit.h"
+#include "camera/camera_manager.h"
 #include "data/data_types.h"
+#include "hud/racer_name.h"
+#include "hud/racer_pointer.h"
+#include "hud/waypoint_arrow.h"
 #include "main/game_types.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
@@ -21,6 +26,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/terrain.h"
 #include "platform/physics/terrain_collider.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/quality_settings.h"
@@ -181,6 +187,30 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
       EXPECT_GT(at.y, road - 0.5f) << racer->gameObject()->name;
       EXPECT_LT(at.y, road + 2.0f) << racer->gameObject()->name;
     }
+
+    // The markers: a label riding on each opponent (hidden until the racers are released), a
+    // pointer per racer, the waypoint arrow, and the minimap camera looking down at the player.
+    std::vector<RacerName*> labels = Object::FindObjectsOfType<RacerName>();
+    EXPECT_EQ(labels.size(), racers.size() - 1);
+    for (RacerName* label : labels) {
+      ASSERT_TRUE(label->target);
+      EXPECT_EQ(label->transform()->parent(), label->target.get());
+      for (Transform* part : label->transform()->children())
+        EXPECT_FALSE(part->gameObject()->activeSelf()) << part->gameObject()->name;
+    }
+    EXPECT_EQ(Object::FindObjectsOfType<RacerPointer>().size(), racers.size());
+    EXPECT_NE(SceneObject::FindWithTag("Player")->GetComponent<WaypointArrow>(), nullptr);
+    SceneObject* rig = SceneObject::Find("RaceRig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_NE(rig->transform()->Find("PlayerCamera/WaypointArrow"), nullptr);
+    ASSERT_TRUE(CameraManager::instance && CameraManager::instance->minimapCamera);
+    const Camera* minimap = CameraManager::instance->minimapCamera.get();
+    EXPECT_TRUE(minimap->orthographic);
+    Vector3 player = SceneObject::FindWithTag("Player")->transform()->position();
+    Vector3 above = minimap->transform()->position();
+    EXPECT_NEAR(above.x, player.x, 1e-3f);
+    EXPECT_NEAR(above.z, player.z, 1e-3f);
+    EXPECT_NEAR(minimap->transform()->forward().y, -1, 1e-3f);
   }
 }
 
