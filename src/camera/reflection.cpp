@@ -81,7 +81,9 @@ void Reflection::OnWillRenderObject(Camera& camera) {
   const Vector4 clipPlane = CameraSpacePlane(reflectionCamera->worldToCameraMatrix(), pos, normal,
                                              1.0f, m_ClipPlaneOffset);
   reflectionCamera->SetProjectionMatrix(current->CalculateObliqueMatrix(clipPlane));
-  reflectionCamera->cullingMask = m_ReflectLayers & ~(1u << kNeverReflectedLayer);
+  // Nothing the viewer leaves out shows in its reflection (the minimap's racer dots, say).
+  reflectionCamera->cullingMask =
+      m_ReflectLayers & current->cullingMask & ~(1u << kNeverReflectedLayer);
   reflectionCamera->targetTexture = m_ReflectionTexture;
 
   // The mirrored view turns front faces around.

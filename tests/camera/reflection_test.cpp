@@ -173,6 +173,7 @@ TEST_F(ReflectionTest, RenderingIsSetUpAndUndoneAroundTheCompanionsRender) {
   viewer->clearFlags = CameraClearFlags::SolidColor;
   viewer->backgroundColor = {0.1f, 0.2f, 0.3f, 1};
   viewer->fieldOfView = 47;
+  viewer->cullingMask = Layers::kAllLayers & ~(1u << 10);
   Reflection* mirror = MakeMirror({0, 0, 0}, {0, 0, 0});
   mirror->m_ReflectLayers = Layers::kAllLayers & ~(1u << 9);
   mirror->OnWillRenderObject(*viewer);
@@ -199,8 +200,8 @@ TEST_F(ReflectionTest, RenderingIsSetUpAndUndoneAroundTheCompanionsRender) {
   EXPECT_FLOAT_EQ(companion->backgroundColor.b, 0.3f);
   EXPECT_FLOAT_EQ(companion->fieldOfView, 47);
   EXPECT_FLOAT_EQ(companion->aspect(), 16.0f / 9.0f);
-  EXPECT_EQ(companion->cullingMask, Layers::kAllLayers & ~(1u << 9) & ~(1u << 4))
-      << "layer 4 is never reflected";
+  EXPECT_EQ(companion->cullingMask, Layers::kAllLayers & ~(1u << 9) & ~(1u << 4) & ~(1u << 10))
+      << "layer 4 is never reflected, nor a layer the viewer leaves out";
 
   const auto& texture = mirror->reflectionTexture();
   ASSERT_NE(texture, nullptr);
