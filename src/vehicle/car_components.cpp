@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/mathf.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
@@ -39,12 +40,15 @@ void CarComponents::Reflect(TypeBuilder<CarComponents>& t) {
 }
 
 void CarComponents::OnEnable() {
-  if (_enabledOnce) return;
-  _enabledOnce = true;
-  blink = frontLightsOn = brakeEffectsOn = true;
-  if (Transform* n = SpeedNeedle.get()) SpeedEulers = n->localEulerAngles();
-  if (Transform* n = RpmNeedle.get()) RpmdEulers = n->localEulerAngles();
-  _lightRoutine = StartRoutine(LightRoutine(2));
+  if (!_enabledOnce) {
+    _enabledOnce = true;
+    blink = frontLightsOn = brakeEffectsOn = true;
+    if (Transform* n = SpeedNeedle.get()) SpeedEulers = n->localEulerAngles();
+    if (Transform* n = RpmNeedle.get()) RpmdEulers = n->localEulerAngles();
+  }
+  // Hiding the model (a showroom paging to another vehicle) ends its routines; the lamps blink
+  // on from where they were once it is shown again.
+  if (!Runtime::Get().RoutineRunning(_lightRoutine.id)) _lightRoutine = StartRoutine(LightRoutine(2));
 }
 
 Routine CarComponents::LightRoutine(float seconds) {

@@ -2,18 +2,23 @@
 // kept as PNG files in the build folder and checked by their pixels.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "menu/menu_fixture.h"
+#include "platform/animation/humanoid_body.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/app/window.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture2d.h"
 #include "platform/ui/ui_overlay.h"
+#include "vehicle/car_components.h"
+#include "vehicle/vehicle_model.h"
 
 // Sanitizer builds: the GL driver's JIT keeps allocations no library owns.
 extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
@@ -109,6 +114,50 @@ TEST_F(MenuRenderTest, TheShowroomShowsTheVehicleOnItsTurntable) {
       image->GetPixel(static_cast<int>(300 * 1280 / 1920), static_cast<int>(1000 * 720 / 1080));
   EXPECT_GT(focus.r, 0.8f);
   EXPECT_LT(focus.b, 0.3f);
+}
+
+// Kept as showroom_<vehicle>.png (showroom_<vehicle>_gles.png on the GLES context).
+TEST_F(MenuRenderTest, EveryShowroomVehicleStandsWithItsRiderAndItsLampsBlink) {
+  const std::string flavour = renderer->gles() ? "_gles" : "";
+  ASSERT_TRUE(Press("GarageButton"));
+  ASSERT_EQ(menu->menuVehicles.size(), 4u);
+  for (size_t i = 0; i < menu->menuVehicles.size(); ++i) {
+    const MenuManager::MenuVehicle& v = menu->menuVehicles[i];
+    SCOPED_TRACE(v.name);
+    PageToVehicle(static_cast<int>(i));
+    StepFrames(2, 0.25f);
+    ASSERT_TRUE(v.vehicle);
+    SceneObject* shown = v.vehicle->gameObject();
+    // The rider or driver is posed on its rig and drawn.
+    auto* rider = shown->GetComponentInChildren<HumanoidBody>();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_TRUE(rider->mesh());
+    EXPECT_GT(rider->mesh()->vertices.size(), 1000u);
+    EXPECT_TRUE(rider->GetComponent<MeshRenderer>()->enabled());
+    // The generated model, painted with the showroom's own body material.
+    auto* model = shown->GetComponentInChildren<VehicleModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->built());
+    ASSERT_TRUE(v.vehicleBody);
+    EXPECT_EQ(model->paint, v.vehicleBody);
+    // The display runs: lamps shown exactly while lit.
+    auto* display = shown->GetComponentInChildren<CarComponents>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->enabled());
+    ASSERT_TRUE(display->brakeEffects);
+    EXPECT_EQ(display->brakeEffects->activeSelf(), display->brakeEffectsOn);
+    bool lit = display->brakeEffectsOn;
+    StepFrames(9, 0.25f);  // a little over two seconds
+    EXPECT_NE(display->brakeEffectsOn, lit) << "the lamps blink";
+    EXPECT_EQ(display->brakeEffects->activeSelf(), display->brakeEffectsOn);
+
+    Capture("showroom_" + v.resourceName + flavour);
+    // Paint, suit and lamps: strong colours over the grey showroom, in the middle.
+    int coloured = CountIn(560, 250, 1360, 860, [](Color c) {
+      return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 0.3f;
+    });
+    EXPECT_GT(coloured, 3000);
+  }
 }
 
 TEST_F(MenuRenderTest, TrackSelectShowsThePictureDrawnFromTheRoute) {

@@ -151,6 +151,25 @@ TEST_F(CarComponentsTest, AModelWithoutSomeOfItsPartsAnimatesWhatItHas) {
   }
 }
 
+// Hidden while the showroom shows another vehicle and shown again, the model blinks on; its
+// first-enable switches are not set again.
+TEST_F(CarComponentsTest, AModelHiddenAndShownAgainBlinksOn) {
+  Model m = Make({});
+  RunSeconds(1.0f);
+  m.display->gameObject()->SetActive(false);
+  RunSeconds(3.0f);
+  m.display->blink = false;
+  m.display->gameObject()->SetActive(true);
+  EXPECT_FALSE(m.display->blink) << "only the first enable switches the display on";
+  m.display->blink = true;
+  bool lit = m.display->frontLightsOn;
+  RunSeconds(2.1f);
+  EXPECT_NE(m.display->frontLightsOn, lit);
+  EXPECT_EQ(m.front->activeSelf(), m.display->frontLightsOn);
+  RunSeconds(2.0f);
+  EXPECT_EQ(m.display->frontLightsOn, lit) << "one routine, not two";
+}
+
 TEST_F(CarComponentsTest, TheBundledVehiclesCarryItSwitchedOffWithTheirLampsAndWheels) {
   Status ready = testing::UseBundledContent();
   ASSERT_TRUE(ready.ok()) << ready.error();
