@@ -139,6 +139,68 @@ void BM_RaceRealTimeFactor(benchmark::State& state, std::string track) {
         total > 0 ? 100 * nanos[s] / total : 0;
 }
 
+/// The window test: the same seeded 4-racer race on `track`, first as the program runs it
+/// headless (one frame per physics step, nothing only a viewer needs), then as the window runs
+/// it (frames at 60 a second, HUD read-outs, particles, skid marks, wheel models and sound
+/// placement on) without the drawing itself, which a window adds on top. Figures are CPU
+/// milliseconds per simulated second: the simulation (physics steps, rays, FixedUpdate) and the
+/// game logic (Update, LateUpdate, the frame's own work), each beside the other mode's, and
+/// the rays per physics tick. Goal: the window's simulation no dearer than headless; its logic
+/// dearer only by the presentation work (`logic_extra_ms`).
+void BM_WindowFrameCost(benchmark::State& state, std::string track) {
+  struct Mode {
+    double sim = 0, logic = 0, rays = 0, ticks = 0, seconds = 0;
+  } modes[2];
+  for (auto _ : state) {
+    for (int window = 0; window < 2; ++window) {
+      SetUpContent();
+      HeadlessRaceOptions o;
+      o.track = track;
+      o.vehicle = "Coupe";
+      o.difficulty = "Hard";
+      o.laps = 3;
+      o.opponents = 3;
+      o.print = false;
+      o.stopAfterRaceSeconds = 60;
+      o.presentation = window == 1;
+      o.frameSeconds = window == 1 ? 1.0f / 60.0f : 0.0f;
+      bool timing = false;
+      o.onFrame = [&](const HeadlessRaceFrame&) {
+        if (!timing) FrameProfile::Start();
+        timing = true;
+      };
+      HeadlessRaceReport report = HeadlessRace::Race(o);
+      FrameProfile::Stop();
+      Mode& m = modes[window];
+      auto ns = [](FrameProfile::Section s) {
+        return static_cast<double>(FrameProfile::nanoseconds(s));
+      };
+      m.sim += ns(FrameProfile::kFixedScripts) + ns(FrameProfile::kPhysicsStep) +
+               ns(FrameProfile::kRays);
+      m.logic += ns(FrameProfile::kUpdate) + ns(FrameProfile::kLateUpdate) +
+                 ns(FrameProfile::kFrame) + ns(FrameProfile::kSceneChanges);
+      m.rays += static_cast<double>(FrameProfile::rays());
+      m.ticks += static_cast<double>(FrameProfile::physicsSteps());
+      m.seconds += report.raceSeconds;
+      TearDownContent();
+    }
+  }
+  const char* names[2] = {"headless_", "window_"};
+  for (int window = 0; window < 2; ++window) {
+    const Mode& m = modes[window];
+    double per = m.seconds > 0 ? 1e-6 / m.seconds : 0;  // ns per simulated s, to ms
+    state.counters[std::string(names[window]) + "sim_ms"] = m.sim * per;
+    state.counters[std::string(names[window]) + "logic_ms"] = m.logic * per;
+    state.counters[std::string(names[window]) + "rays_per_tick"] =
+        m.ticks > 0 ? m.rays / m.ticks : 0;
+  }
+  double perHeadless = modes[0].seconds > 0 ? 1e-6 / modes[0].seconds : 0;
+  double perWindow = modes[1].seconds > 0 ? 1e-6 / modes[1].seconds : 0;
+  state.counters["sim_extra_ms"] = modes[1].sim * perWindow - modes[0].sim * perHeadless;
+  state.counters["sim_extra_goal_ms"] = 0;
+  state.counters["logic_extra_ms"] = modes[1].logic * perWindow - modes[0].logic * perHeadless;
+}
+
 /// Peak memory of the program itself running a 3-lap headless race of `racers` on the first
 /// track, measured by the system for the child process, beside its goal.
 void BM_ProgramPeakMemory(benchmark::State& state) {
@@ -363,6 +425,12 @@ void RegisterQualitySweep() {
           ->UseManualTime()
           ->Unit(benchmark::kSecond);
     }
+  for (const char* track : kTracks) {
+    std::string name = std::string("BM_WindowFrameCost/") + track;
+    benchmark::RegisterBenchmark(name.c_str(), BM_WindowFrameCost, track)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  }
   for (const char* track : {"Coastline", "Ridge", "Dustbowl"})
     for (const char* vehicle : {"RoadBike", "DirtBike", "Coupe", "Hatch"}) {
       std::string name = std::string("BM_RaceQuality/") + track + "/" + vehicle;

@@ -322,6 +322,7 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   SceneManager::LoadScene(o.track);
   HeadlessRunner runner;
   runner.realtime = o.realtime;
+  runner.frameSeconds = o.frameSeconds;
   runner.RunFor(1.0f / 60.0f);
   if (Runtime::Get().activeScene().name() != o.track) {
     std::fprintf(stderr, "apex: track '%s' could not be loaded (see the log)\n", o.track.c_str());

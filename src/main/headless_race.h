@@ -55,6 +55,9 @@ struct HeadlessRaceOptions {
   /// Also run what only a viewer needs (HUD read-outs, particles, skid marks, wheel models,
   /// sound placement), as a race in the window does; the race itself is the same either way.
   bool presentation = false;
+  /// Simulated seconds per frame; 0 (the program's) makes each frame one physics step. A
+  /// window's frame rate (1/60) runs the frames as a race in the window does.
+  float frameSeconds = 0;
   /// Called after every frame from the first race frame on, with what the race looks like.
   std::function<void(const HeadlessRaceFrame&)> onFrame;
   /// Ends the run early once it returns true (checked after every frame).

@@ -1,6 +1,10 @@
 // Component base: enable switch, routines and invokes routed to the runtime.
 #include "platform/core/component.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/debug.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -20,6 +24,14 @@ const TypeInfo& Component::StaticType() {
 }
 
 const TypeInfo& Component::GetType() const { return StaticType(); }
+
+uint32_t Component::SlotOfClass(const std::type_info& type) {
+  static std::mutex guard;
+  static std::unordered_map<std::type_index, uint32_t> slots;
+  std::lock_guard<std::mutex> lock(guard);
+  auto [it, added] = slots.emplace(type, static_cast<uint32_t>(slots.size() + 1));
+  return it->second;
+}
 
 Component::Component(const Component& other) : Object(other), _enabled(other._enabled) {}
 

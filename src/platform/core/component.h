@@ -1,8 +1,11 @@
 // Base of every behaviour attached to a scene object: lifecycle hooks, lookups and routines.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -80,7 +83,35 @@ class Component : public Object {
   bool started() const { return _started; }
   bool destroying() const { return _destroying; }
 
+  /// This component as a T, or null: what dynamic_cast<T*> gives, learnt once per class (the
+  /// answer depends on the class alone) and then read from a table, since lookups by type run
+  /// many times a tick.
+  template <typename T>
+  T* As() {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+      return this;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+      // Per thread, so that nothing is shared between threads; the table grows by new classes.
+      thread_local std::vector<uint8_t> known;  // 0 not learnt, 1 a T, 2 not a T
+      uint32_t slot = classSlot();
+      if (slot >= known.size()) known.resize(slot + 1, 0);
+      uint8_t& k = known[slot];
+      if (k == 0) k = dynamic_cast<T*>(this) ? 1 : 2;
+      return k == 1 ? static_cast<T*>(this) : nullptr;
+    } else {
+      return dynamic_cast<T*>(this);
+    }
+  }
+
  private:
+  /// A small number of this component's own C++ class, given on first use (a class without a
+  /// registered type of its own shares its base's TypeInfo, but not this number).
+  uint32_t classSlot() const {
+    if (_classSlot == 0) _classSlot = SlotOfClass(typeid(*this));
+    return _classSlot;
+  }
+  static uint32_t SlotOfClass(const std::type_info& type);
+
   friend class SceneObject;
   friend class Runtime;
   SceneObject* _owner = nullptr;
@@ -90,6 +121,7 @@ class Component : public Object {
   bool _enabledCalled = false;  ///< OnEnable ran and OnDisable has not
   bool _destroying = false;
   bool _inBehaviours = false;
+  mutable uint32_t _classSlot = 0;  ///< 0 until classSlot() first runs
 };
 
 }  // namespace apex

@@ -56,7 +56,7 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
   std::vector<T*> all;
   SceneObject::ForEachRunningObject(includeInactive, [&](SceneObject& o) {
     for (Component* c : o.components())
-      if (T* t = dynamic_cast<T*>(c); t && !c->destroying()) all.push_back(t);
+      if (T* t = c->As<T>(); t && !c->destroying()) all.push_back(t);
     return true;
   });
   return all;

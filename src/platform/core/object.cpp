@@ -10,10 +10,7 @@
 namespace apex {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = HandleSlot;
 
 struct HandleTable {
   std::vector<Slot> slots{Slot{}};  // slot 0 is never used, so a zero handle is always null
@@ -96,6 +93,8 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(table.slots.size());
     table.slots.push_back(Slot{});
+    _slots = table.slots.data();
+    _slotCount = static_cast<uint32_t>(table.slots.size());
   }
   Slot& slot = table.slots[index];
   slot.object = this;
@@ -112,14 +111,6 @@ Object::~Object() {
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
   table.freeSlots.push_back(_handle.index);
-}
-
-Object* Object::Resolve(ObjectHandle handle) {
-  if (handle.generation == 0) return nullptr;
-  HandleTable& table = Table();
-  if (handle.index >= table.slots.size()) return nullptr;
-  const Slot& slot = table.slots[handle.index];
-  return slot.generation == handle.generation ? slot.object : nullptr;
 }
 
 SceneObject* Object::Instantiate(const SceneObject* original) {

@@ -12,6 +12,7 @@
 namespace apex {
 
 class Component;
+class Object;
 class SceneObject;
 class Transform;
 class Scene;
@@ -22,6 +23,12 @@ struct ObjectHandle {
   uint32_t index = 0;
   uint32_t generation = 0;  ///< 0 never names a live object
   constexpr bool operator==(const ObjectHandle&) const = default;
+};
+
+/// One entry of the handle table: the object living in it and the generation its handles carry.
+struct HandleSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
 };
 
 class Object {
@@ -36,8 +43,14 @@ class Object {
   /// Creation counter: later objects have larger values; used to keep orders stable.
   uint64_t creationIndex() const { return _creationIndex; }
 
-  /// The live object of a handle, or null once it has been destroyed.
-  static Object* Resolve(ObjectHandle handle);
+  /// The live object of a handle, or null once it has been destroyed. Inline: every Ref read
+  /// comes here, many times a tick.
+  static Object* Resolve(ObjectHandle handle) {
+    if (handle.index >= _slotCount) return nullptr;
+    const HandleSlot& slot = _slots[handle.index];
+    // Slot generations start at 1, so the zero handle matches none.
+    return slot.generation == handle.generation ? slot.object : nullptr;
+  }
 
   /// Deep copy of `original`'s hierarchy into the active scene (or `parent`'s scene). Refs that
   /// point inside the copied hierarchy are redirected to the copy; the root is named
@@ -65,6 +78,9 @@ class Object {
  private:
   ObjectHandle _handle;
   uint64_t _creationIndex = 0;
+  /// The handle table's slots as Resolve reads them, kept up to date as the table grows.
+  static inline const HandleSlot* _slots = nullptr;
+  static inline uint32_t _slotCount = 0;
 };
 
 }  // namespace apex

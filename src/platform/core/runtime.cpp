@@ -2,6 +2,7 @@
 #include "platform/core/runtime.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/component.h"
 #include "platform/core/debug.h"
@@ -45,7 +46,7 @@ void Runtime::Reset() {
   _invokes.clear();
   _destroys.clear();
   _loads.clear();
-  _behaviours.clear();
+  for (auto& list : _behaviours) list.clear();
   _newBehaviours.clear();
   _startQueue.clear();
   _active = std::make_unique<Scene>("Untitled", true);
@@ -145,18 +146,28 @@ void Runtime::DisableComponent(Component& c) {
 void Runtime::MergeNewBehaviours() {
   if (_newBehaviours.empty()) return;
   for (Component* c : _newBehaviours) {
-    auto at = std::upper_bound(_behaviours.begin(), _behaviours.end(), c, BehaviourBefore);
-    _behaviours.insert(at, c);
+    // A class without a type description of its own shares its base's, and may add any hook.
+    const TypeInfo& type = c->GetType();
+    uint8_t hooks =
+        type.cppClass && typeid(*c) == *type.cppClass ? type.hooks : TypeInfo::kAllHooks;
+    constexpr uint8_t kBits[kHookLists] = {TypeInfo::kFixedUpdateHook, TypeInfo::kUpdateHook,
+                                           TypeInfo::kLateUpdateHook};
+    for (int l = 0; l < kHookLists; ++l) {
+      if (!(hooks & kBits[l])) continue;
+      std::vector<Component*>& list = _behaviours[l];
+      list.insert(std::upper_bound(list.begin(), list.end(), c, BehaviourBefore), c);
+    }
   }
   _newBehaviours.clear();
 }
 
 template <typename Fn>
-void Runtime::ForEachBehaviour(Fn&& fn) {
+void Runtime::ForEachBehaviour(HookList hook, Fn&& fn) {
   MergeNewBehaviours();
-  size_t n = _behaviours.size();
+  const std::vector<Component*>& list = _behaviours[hook];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = _behaviours[i];
+    Component* c = list[i];
     if (c->_destroying || !c->_started || !c->_enabledCalled) continue;
     fn(*c);
   }
@@ -193,7 +204,7 @@ void Runtime::Frame(float realDeltaSeconds) {
       FrameProfile::CountPhysicsStep();
       {
         FrameProfile::Scope timed(FrameProfile::kFixedScripts);
-        ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
+        ForEachBehaviour(kFixedList, [](Component& c) { c.FixedUpdate(); });
       }
       FrameProfile::Scope timed(FrameProfile::kPhysicsStep);
       for (Scene* scene : {_active.get(), _persistent.get()})
@@ -215,7 +226,7 @@ void Runtime::Frame(float realDeltaSeconds) {
   // 4. Update, then routines and repeating calls.
   {
     FrameProfile::Scope timed(FrameProfile::kUpdate);
-    ForEachBehaviour([](Component& c) { c.Update(); });
+    ForEachBehaviour(kUpdateList, [](Component& c) { c.Update(); });
   }
   ResumeRoutines(false);
   RunInvokes();
@@ -223,7 +234,7 @@ void Runtime::Frame(float realDeltaSeconds) {
   // 5. LateUpdate.
   {
     FrameProfile::Scope timed(FrameProfile::kLateUpdate);
-    ForEachBehaviour([](Component& c) { c.LateUpdate(); });
+    ForEachBehaviour(kLateList, [](Component& c) { c.LateUpdate(); });
   }
 
   // 6. Destroys and scene loads.
@@ -471,7 +482,7 @@ void Runtime::DestroyComponent(Component& c) {
   list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   _newBehaviours.erase(std::remove(_newBehaviours.begin(), _newBehaviours.end(), &c),
                        _newBehaviours.end());
-  _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), &c), _behaviours.end());
+  for (auto& hook : _behaviours) hook.erase(std::remove(hook.begin(), hook.end(), &c), hook.end());
   auto& owned = owner->_components;
   for (auto it = owned.begin(); it != owned.end(); ++it) {
     if (it->get() == &c) {
@@ -508,8 +519,8 @@ void Runtime::DestroyObjectTree(SceneObject& root) {
   auto gone = [](Component* c) { return c->_destroying; };
   _newBehaviours.erase(std::remove_if(_newBehaviours.begin(), _newBehaviours.end(), gone),
                        _newBehaviours.end());
-  _behaviours.erase(std::remove_if(_behaviours.begin(), _behaviours.end(), gone),
-                    _behaviours.end());
+  for (auto& list : _behaviours)
+    list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
   root._transform->DetachFromParent();
   if (scene) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

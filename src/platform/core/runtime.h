@@ -103,9 +103,11 @@ class Runtime {
     int stage = 0;
   };
 
+  /// The components called for each per-tick hook: FixedUpdate, Update, LateUpdate.
+  enum HookList { kFixedList, kUpdateList, kLateList, kHookLists };
   void MergeNewBehaviours();
   template <typename Fn>
-  void ForEachBehaviour(Fn&& fn);
+  void ForEachBehaviour(HookList list, Fn&& fn);
   void RunStarts();
   void ResumeRoutines(bool fixedStep);
   bool Resume(RoutineEntry& entry);
@@ -126,7 +128,9 @@ class Runtime {
   /// One per nested activation; a deque, so growing it keeps the outer levels' lists in place.
   std::deque<std::vector<Component*>> _activationBuffers;
   size_t _activationDepth = 0;
-  std::vector<Component*> _behaviours;     ///< sorted by (execution order, creation)
+  /// Per hook, the enabled components whose class has that hook, sorted by (execution order,
+  /// creation): a pass skips the many components with nothing to do in it.
+  std::vector<Component*> _behaviours[kHookLists];
   std::vector<Component*> _newBehaviours;  ///< added since the last merge
   std::vector<Ref<Component>> _startQueue;
   std::vector<Ref<Component>> _startBatch;  ///< scratch of RunStarts

@@ -103,7 +103,7 @@ class SceneObject final : public Object {
 template <typename T>
 T* SceneObject::GetComponent() const {
   for (Component* c : _componentList)
-    if (T* t = dynamic_cast<T*>(c); t && !c->destroying()) return t;
+    if (T* t = c->As<T>(); t && !c->destroying()) return t;
   return nullptr;
 }
 
@@ -111,7 +111,7 @@ template <typename T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (Component* c : _componentList)
-    if (T* t = dynamic_cast<T*>(c); t && !c->destroying()) out.push_back(t);
+    if (T* t = c->As<T>(); t && !c->destroying()) out.push_back(t);
   return out;
 }
 
@@ -130,7 +130,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   std::vector<T*> out;
   const_cast<SceneObject*>(this)->ForEachInHierarchy(includeInactive, [&](SceneObject& o) {
     for (Component* c : o._componentList)
-      if (T* t = dynamic_cast<T*>(c); t && !c->destroying()) out.push_back(t);
+      if (T* t = c->As<T>(); t && !c->destroying()) out.push_back(t);
     return true;
   });
   return out;

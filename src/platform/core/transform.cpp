@@ -23,14 +23,14 @@ Transform::Transform(const Transform& other)
       _localScale(other._localScale) {}
 
 void Transform::MarkDirty() {
-  ++_changeCount;
-  if (_dirty) {
-    // Children of a dirty transform are dirty already, but their change counters must move too.
-    for (Transform* c : _children) c->MarkDirty();
-    return;
-  }
+  ++_ownChanges;
+  MarkWorldStale();
+}
+
+void Transform::MarkWorldStale() {
+  if (_dirty) return;
   _dirty = true;
-  for (Transform* c : _children) c->MarkDirty();
+  for (Transform* c : _children) c->MarkWorldStale();
 }
 
 void Transform::UpdateWorld() const {
@@ -39,8 +39,8 @@ void Transform::UpdateWorld() const {
     _parent->UpdateWorld();
     _worldRotation = (_parent->_worldRotation * _localRotation).normalized();
     _worldPosition = _parent->_localToWorld.MultiplyPoint3x4(_localPosition);
-    _localToWorld = _parent->_localToWorld * Matrix4x4::TRS(_localPosition, _localRotation,
-                                                             _localScale);
+    _localToWorld =
+        _parent->_localToWorld * Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
   } else {
     _worldRotation = _localRotation;
     _worldPosition = _localPosition;
@@ -104,6 +104,7 @@ void Transform::SetLocalRotation(const Quaternion& q) {
 
 void Transform::SetLocalScale(const Vector3& s) {
   _localScale = s;
+  ++_ownScaleChanges;
   MarkDirty();
 }
 
@@ -121,8 +122,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   // Rotation and scale are inverted directly; cheaper and steadier than a full matrix inverse.
   Vector3 local = Quaternion::Inverse(rotation()) * (p - position());
   Vector3 s = lossyScale();
-  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-          s.z != 0 ? local.z / s.z : 0};
+  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
@@ -136,8 +136,7 @@ Vector3 Transform::TransformVector(const Vector3& v) const {
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
   Vector3 local = Quaternion::Inverse(rotation()) * v;
   Vector3 s = lossyScale();
-  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
-          s.z != 0 ? local.z / s.z : 0};
+  return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
@@ -205,6 +204,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
 
+  // The change count of this subtree sums the counts above it: under the new parent it must
+  // still grow, not fall back to a value seen before.
+  uint64_t countAbove = changeCount() - _ownChanges;
+  uint64_t scaleCountAbove = scaleChangeCount() - _ownScaleChanges;
   DetachFromParent();
   Scene* targetScene = newParent ? newParent->gameObject()->scene() : self->scene();
   if (targetScene && targetScene != self->scene()) {
@@ -218,6 +221,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   } else if (targetScene) {
     targetScene->AddRoot(this);
   }
+  uint64_t newAbove = changeCount() - _ownChanges;
+  if (newAbove < countAbove) _ownChanges += countAbove - newAbove;
+  uint64_t newScaleAbove = scaleChangeCount() - _ownScaleChanges;
+  if (newScaleAbove < scaleCountAbove) _ownScaleChanges += scaleCountAbove - newScaleAbove;
+  ++_ownScaleChanges;
   if (worldPositionStays) {
     SetRotation(worldRot);
     SetPosition(worldPos);

@@ -86,14 +86,29 @@ class Transform final : public Component {
   /// Walks the descendants (and this one with includeSelf) depth first in hierarchy order.
   void Walk(bool includeSelf, const std::function<void(Transform&)>& fn) const;
 
-  /// Bumped on every change of this transform's world pose (physics uses it to notice moves).
-  uint64_t changeCount() const { return _changeCount; }
+  /// Grows with every change of this transform's world pose (physics uses it to notice moves):
+  /// its own changes plus those of every transform above it, so a change marks no counter
+  /// below it. It never comes back to a value it had, re-parenting included.
+  uint64_t changeCount() const {
+    uint64_t n = _ownChanges;
+    for (const Transform* p = _parent; p; p = p->_parent) n += p->_ownChanges;
+    return n;
+  }
+  /// The same for changes of lossyScale alone (a scale here or above, a new parent).
+  uint64_t scaleChangeCount() const {
+    uint64_t n = _ownScaleChanges;
+    for (const Transform* p = _parent; p; p = p->_parent) n += p->_ownScaleChanges;
+    return n;
+  }
 
  private:
   friend class SceneObject;
   friend class Runtime;
   friend class Scene;
   void MarkDirty();
+  /// Marks the cached world pose of this transform and everything below it stale; stops at a
+  /// stale one, since below a stale transform every transform is stale already.
+  void MarkWorldStale();
   void UpdateWorld() const;
   void DetachFromParent();
 
@@ -103,11 +118,13 @@ class Transform final : public Component {
   Transform* _parent = nullptr;  ///< kept consistent by the engine, cleared on destroy
   std::vector<Transform*> _children;
 
+  /// The world pose below needs recomputing; true on a transform implies true on all below it.
   mutable bool _dirty = true;
   mutable Vector3 _worldPosition;
   mutable Quaternion _worldRotation;
   mutable Matrix4x4 _localToWorld;
-  uint64_t _changeCount = 0;
+  uint64_t _ownChanges = 0;       ///< this transform's own share of changeCount()
+  uint64_t _ownScaleChanges = 0;  ///< and of scaleChangeCount()
 };
 
 }  // namespace apex

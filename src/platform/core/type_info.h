@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/reflection.h"
@@ -30,6 +32,13 @@ struct TypeInfo {
   RecordInfo record;  ///< this type's own fields; the base's are in `base`
   std::unique_ptr<Component> (*create)() = nullptr;  ///< null for abstract types
   std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+  /// The C++ class this description was built for, and the per-tick hooks (kFixedUpdateHook,
+  /// kUpdateHook, kLateUpdateHook) it or a base other than Component overrides: the runtime
+  /// calls a hook only on components whose class has one.
+  const std::type_info* cppClass = nullptr;
+  uint8_t hooks = kAllHooks;
+  static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+  static constexpr uint8_t kAllHooks = 7;
   bool (*isInstance)(const Object*) = nullptr;
   void* (*toSelf)(Component*) = nullptr;
   const void* (*toSelfConst)(const Component*) = nullptr;
@@ -73,10 +82,32 @@ class TypeRegistry {
   }
 };
 
+namespace type_info_detail {
+/// Whether C has a hook of its own (or one of a base between it and Component); one that cannot
+/// be named from here (not public, overloaded) counts as its own.
+#define APEX_OVERRIDES_HOOK(Hook)                                        \
+  template <typename C>                                                  \
+  constexpr bool Overrides##Hook() {                                     \
+    if constexpr (requires { &C::Hook; })                                \
+      return !std::is_same_v<decltype(&C::Hook), void (Component::*)()>; \
+    else                                                                 \
+      return true;                                                       \
+  }
+APEX_OVERRIDES_HOOK(FixedUpdate)
+APEX_OVERRIDES_HOOK(Update)
+APEX_OVERRIDES_HOOK(LateUpdate)
+#undef APEX_OVERRIDES_HOOK
+}  // namespace type_info_detail
+
 template <typename C>
 TypeInfo BuildTypeInfo(const char* name) {
   TypeInfo info;
   info.name = name;
+  info.cppClass = &typeid(C);
+  info.hooks = static_cast<uint8_t>(
+      (type_info_detail::OverridesFixedUpdate<C>() ? TypeInfo::kFixedUpdateHook : 0) |
+      (type_info_detail::OverridesUpdate<C>() ? TypeInfo::kUpdateHook : 0) |
+      (type_info_detail::OverridesLateUpdate<C>() ? TypeInfo::kLateUpdateHook : 0));
   if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) {
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
   }
@@ -90,7 +121,7 @@ TypeInfo BuildTypeInfo(const char* name) {
   info.toSelfConst = [](const Component* c) {
     return static_cast<const void*>(static_cast<const C*>(c));
   };
-  if constexpr (requires(TypeBuilder<C>& b) { C::Reflect(b); }) {
+  if constexpr (requires(TypeBuilder<C> & b) { C::Reflect(b); }) {
     TypeBuilder<C> builder(info);
     C::Reflect(builder);
   }

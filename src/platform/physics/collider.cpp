@@ -40,7 +40,7 @@ PhysicsMaterial* Collider::material() {
 Rigidbody* Collider::attachedRigidbody() const {
   for (SceneObject* o = gameObject(); o; o = o->parentObject())
     for (Component* c : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && rb->isActiveAndEnabled()) return rb;
+      if (auto* rb = c->As<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
   return nullptr;
 }
 

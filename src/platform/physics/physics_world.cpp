@@ -370,7 +370,7 @@ void PhysicsWorld::Impl::SortBodies() {
 PhysicsWorld::Impl::BodyRec* PhysicsWorld::Impl::FindBodyFor(const Collider& c) const {
   for (SceneObject* o = c.gameObject(); o; o = o->parentObject())
     for (Component* comp : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && rb->_body) return rb->_body.get();
+      if (auto* rb = comp->As<Rigidbody>(); rb && rb->_body) return rb->_body.get();
   return nullptr;
 }
 
@@ -810,16 +810,18 @@ void PhysicsWorld::Impl::Sync() {
     if (c.homeless) continue;
     Collider& col = *c.collider;
     const Transform* ct = c.transform;
-    // Most colliders are untouched from step to step: same pose, flags, layer and shape.
-    if (ct->changeCount() == c.scaleSeen && col.isTrigger == c.trigger &&
+    // Most colliders are untouched from step to step: same pose, flags, layer and shape (the
+    // colliders of a moving body move with it, their scale and shape unchanged).
+    const uint64_t scaleChanges = ct->scaleChangeCount();
+    if (scaleChanges == c.scaleSeen && col.isTrigger == c.trigger &&
         col.gameObject()->layer() == c.layer && ShapeBuilder::SameFields(c, col)) {
       const Transform* pose = c.body || c.type != ColliderShape::Terrain ? ct : PoseTransform(c);
       if (pose->changeCount() == c.seenChange || (!c.body && !c.objectInWorld)) continue;
     }
     bool retrigger = col.isTrigger != c.trigger;
-    if (ct->changeCount() != c.scaleSeen) {
+    if (scaleChanges != c.scaleSeen) {
       c.lossyScale = ct->lossyScale();
-      c.scaleSeen = ct->changeCount();
+      c.scaleSeen = scaleChanges;
     }
     if (retrigger || !ShapeBuilder::Matches(col, c.lossyScale, c.key)) {
       ShapeKey key = ShapeBuilder::KeyOf(col, c.lossyScale);

@@ -87,8 +87,8 @@ struct ColliderRec {
   bool inRayTree = false;       ///< part of the world's static ray tree as last built
   bool moved = false;           ///< a static collider game code moved after it joined the tree
   uint64_t seenChange = ~0ull;  ///< pose transform's changeCount when last read
-  /// The collider transform's lossy scale, read again only when that transform's changeCount
-  /// (which a parent's change moves too) differs from `scaleSeen`.
+  /// The collider transform's lossy scale, read again only when that transform's
+  /// scaleChangeCount (which a parent's change moves too) differs from `scaleSeen`.
   Vector3 lossyScale;
   uint64_t scaleSeen = ~0ull;
   // Scaled dimensions for the exact ray tests of convex shapes.
@@ -132,8 +132,8 @@ struct BodyRec {
 /// their own: they and the triggers get new bounds when they are placed.
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
-  StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-            btConstraintSolver* solver, btCollisionConfiguration* configuration,
+  StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+            btCollisionConfiguration* configuration,
             const std::vector<std::unique_ptr<BodyRec>>& bodies)
       : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _bodies(bodies) {}
   void updateAabbs() override;
@@ -229,8 +229,9 @@ struct PhysicsWorld::Impl {
   physics_internal::ContactEvents events;
 
   // Ray casts: the static colliders in one tree (owners by index), static colliders moved since
-  // they joined it tested one by one, and the bodies by their broadphase bounds in another tree,
-  // rebuilt once `bodyChanges` moved on (every step, and when bodies change or are placed).
+  // they joined it tested one by one, and the bodies by their bounds in another tree, brought up
+  // to date once `bodyChanges` moved on (every step, and when bodies change or are placed): its
+  // bounds refitted, the tree built anew when the bodies in it change or after kBodyRefits.
   physics_internal::RayTree staticRays;
   std::vector<ColliderRec*> staticOwners;
   std::vector<ColliderRec*> looseStatics;
@@ -239,6 +240,10 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> bodyOwners;
   uint64_t bodyChanges = 0;
   uint64_t bodyRaysBuilt = ~0ull;
+  static constexpr int kBodyRefits = 10;
+  int bodyRefits = kBodyRefits;  ///< refits since the body tree was last built
+  std::vector<BodyRec*> bodyScratch;
+  std::vector<Vector3> bodyMins, bodyMaxs;
 };
 
 }  // namespace apex

@@ -189,17 +189,32 @@ void PhysicsWorld::Impl::BuildStaticRays() {
 
 void PhysicsWorld::Impl::BuildBodyRays() {
   bodyRaysBuilt = bodyChanges;
-  bodyRays.Clear();
-  bodyOwners.clear();
+  bodyScratch.clear();
+  bodyMins.clear();
+  bodyMaxs.clear();
   for (const auto& bp : bodies) {
     BodyRec& b = *bp;
     if (!b.inWorld || b.solids.empty()) continue;
-    auto index = static_cast<uint32_t>(bodyOwners.size());
-    bodyOwners.push_back(&b);
-    bodyRays.SetOwnerBits(index, b.tag.layerBits);
+    bodyScratch.push_back(&b);
     btVector3 min, max;
     b.compound->getAabb(b.body->getWorldTransform(), min, max);
-    bodyRays.AddBox(index, FromBt(min), FromBt(max));
+    bodyMins.push_back(FromBt(min));
+    bodyMaxs.push_back(FromBt(max));
+  }
+  // The same bodies as in the tree: the bounds move, the tree's shape stays for a while.
+  if (bodyScratch == bodyOwners && bodyRefits < kBodyRefits) {
+    ++bodyRefits;
+    for (uint32_t i = 0; i < bodyOwners.size(); ++i)
+      bodyRays.SetOwnerBits(i, bodyOwners[i]->tag.layerBits);
+    bodyRays.Refit(bodyMins, bodyMaxs);
+    return;
+  }
+  bodyRefits = 0;
+  bodyOwners.swap(bodyScratch);
+  bodyRays.Clear();
+  for (uint32_t i = 0; i < bodyOwners.size(); ++i) {
+    bodyRays.SetOwnerBits(i, bodyOwners[i]->tag.layerBits);
+    bodyRays.AddBox(i, bodyMins[i], bodyMaxs[i]);
   }
   bodyRays.Build(false);
 }

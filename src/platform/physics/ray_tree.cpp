@@ -27,16 +27,16 @@ float Area(const Vector3& min, const Vector3& max) {
 /// Entry of the ray into the box within [0, reach], or a negative value for a miss.
 inline float EnterBox(const float min[3], const float max[3], const float origin[3],
                       const float inverse[3], float reach) {
+  // All three slabs, then one decision: no branch to mispredict per axis. The inverse is
+  // finite, so no slab value is NaN and min/max pick what comparisons would.
   float t0 = 0, t1 = reach;
   for (int a = 0; a < 3; ++a) {
     float near = (min[a] - origin[a]) * inverse[a];
     float far = (max[a] - origin[a]) * inverse[a];
-    if (near > far) std::swap(near, far);
-    t0 = near > t0 ? near : t0;
-    t1 = far < t1 ? far : t1;
-    if (t0 > t1) return -1;
+    t0 = std::max(t0, std::min(near, far));
+    t1 = std::min(t1, std::max(near, far));
   }
-  return t0;
+  return t0 <= t1 ? t0 : -1;
 }
 
 }  // namespace
@@ -106,6 +106,38 @@ void RayTree::Build(bool compact) {
     _entries.shrink_to_fit();
     std::vector<Entry>().swap(_added);
     std::vector<Pending>().swap(_pending);
+  }
+}
+
+void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>& maxs) {
+  for (Entry& e : _entries)
+    if (e.box && e.owner < mins.size() && e.owner < maxs.size()) {
+      e.v0 = mins[e.owner];
+      e.e1 = maxs[e.owner];
+    }
+  // Children come after their parent in the array: one pass from the back sees them first.
+  for (size_t i = _nodes.size(); i-- > 0;) {
+    Node& n = _nodes[i];
+    Vector3 lo, hi;
+    if (n.count == 0) {
+      const Node& l = _nodes[i + 1];
+      const Node& r = _nodes[n.next];
+      lo = Vector3::Min({l.min[0], l.min[1], l.min[2]}, {r.min[0], r.min[1], r.min[2]});
+      hi = Vector3::Max({l.max[0], l.max[1], l.max[2]}, {r.max[0], r.max[1], r.max[2]});
+    } else {
+      for (uint32_t k = n.next; k < n.next + n.count; ++k) {
+        const Entry& e = _entries[k];
+        Vector3 emin = e.v0, emax = e.e1;
+        if (!e.box) {
+          Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
+          emin = Vector3::Min(e.v0, Vector3::Min(b, c));
+          emax = Vector3::Max(e.v0, Vector3::Max(b, c));
+        }
+        lo = k == n.next ? emin : Vector3::Min(lo, emin);
+        hi = k == n.next ? emax : Vector3::Max(hi, emax);
+      }
+    }
+    for (int a = 0; a < 3; ++a) n.min[a] = lo[a], n.max[a] = hi[a];
   }
 }
 
@@ -202,10 +234,9 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
     Vector3 d = max - min;
     int axis = d.x >= d.y && d.x >= d.z ? 0 : (d.y >= d.z ? 1 : 2);
     middle = begin + count / 2;
-    std::nth_element(_pending.begin() + begin, _pending.begin() + middle, _pending.begin() + end,
-                     [axis](const Pending& a, const Pending& b) {
-                       return a.centroid[axis] < b.centroid[axis];
-                     });
+    std::nth_element(
+        _pending.begin() + begin, _pending.begin() + middle, _pending.begin() + end,
+        [axis](const Pending& a, const Pending& b) { return a.centroid[axis] < b.centroid[axis]; });
   }
   BuildNode(begin, middle, depth + 1);
   uint32_t right = BuildNode(middle, end, depth + 1);

@@ -38,6 +38,11 @@ class RayTree {
   /// rebuilding a tree of the same size allocates nothing.
   void Build(bool compact);
 
+  /// Moves the box entries to new bounds, `mins[k]` and `maxs[k]` for owner k, and brings every
+  /// node's bounds up to them, keeping the tree's shape: far cheaper than a build, and as exact,
+  /// only slower to walk as the boxes drift away from where the tree was built.
+  void Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>& maxs);
+
   /// Walks the segment from `origin` along the unit `direction` up to `length`, nearest leaves
   /// first, passing every leaf beyond the distance the visitor last returned.
   void Raycast(const Vector3& origin, const Vector3& direction, float length, uint32_t mask,

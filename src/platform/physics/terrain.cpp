@@ -34,7 +34,7 @@ Terrain* Terrain::activeTerrain() {
   Terrain* found = nullptr;
   SceneObject::ForEachRunningObject(false, [&found](SceneObject& o) {
     for (Component* c : o.components())
-      if (auto* t = dynamic_cast<Terrain*>(c); t && t->isActiveAndEnabled()) {
+      if (auto* t = c->As<Terrain>(); t && t->isActiveAndEnabled()) {
         found = t;
         return false;
       }

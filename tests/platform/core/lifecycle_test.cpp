@@ -44,6 +44,14 @@ class Late : public Component {
   void Update() override { events.push_back("Late.Update"); }
 };
 
+/// A subclass without a type description of its own: it shares Early's, which has no
+/// FixedUpdate or LateUpdate, yet adds both.
+class EarlyWithMore : public Early {
+ public:
+  void FixedUpdate() override { events.push_back("EarlyWithMore.FixedUpdate"); }
+  void LateUpdate() override { events.push_back("EarlyWithMore.LateUpdate"); }
+};
+
 class LifecycleTest : public testing::RuntimeTest {
  protected:
   void SetUp() override {
@@ -159,6 +167,74 @@ TEST_F(LifecycleTest, FindByTypeTagAndName) {
   b->SetActive(false);
   EXPECT_EQ(SceneObject::FindWithTag("Player"), nullptr);
   EXPECT_EQ(Object::FindObjectsOfType<Recorder>().size(), 1u);
+}
+
+TEST_F(LifecycleTest, HooksOfASubclassWithoutItsOwnTypeRun) {
+  SceneObject* o = SceneObject::Create("O");
+  o->AddComponent<EarlyWithMore>();
+  StepFrames(1);  // the first frame starts it
+  events.clear();
+  StepFrames(1, Time::fixedDeltaTime);  // one frame with one physics step
+  EXPECT_EQ(events, (std::vector<std::string>{"EarlyWithMore.FixedUpdate", "Early.Update",
+                                              "EarlyWithMore.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, LookupsByTypeSeeEachClassForWhatItIs) {
+  // Lookups learn per class whether it is a T: the answer for one class must not leak into
+  // another's, whichever is asked about first.
+  SceneObject* plain = SceneObject::Create("Plain");
+  auto* early = plain->AddComponent<Early>();
+  SceneObject* more = SceneObject::Create("More");
+  auto* sub = more->AddComponent<EarlyWithMore>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(plain->GetComponent<EarlyWithMore>(), nullptr);
+    EXPECT_EQ(plain->GetComponent<Early>(), early);
+    EXPECT_EQ(more->GetComponent<Early>(), sub);
+    EXPECT_EQ(more->GetComponent<EarlyWithMore>(), sub);
+    EXPECT_EQ(more->GetComponent<Late>(), nullptr);
+    EXPECT_EQ(more->GetComponent<Transform>(), more->transform());
+    EXPECT_EQ(more->GetComponents<Component>().size(), 2u) << "the transform and the driver";
+  }
+}
+
+TEST_F(LifecycleTest, ChangeCountsGrowBelowAChangeAndNeverRepeat) {
+  SceneObject* a = SceneObject::Create("A");
+  SceneObject* b = SceneObject::Create("B");
+  SceneObject* child = SceneObject::Create("Child");
+  SceneObject* leaf = SceneObject::Create("Leaf");
+  child->transform()->SetParent(a->transform());
+  leaf->transform()->SetParent(child->transform());
+  Transform* t = leaf->transform();
+  std::vector<uint64_t> seen = {t->changeCount()};
+  auto changed = [&](const char* what) {
+    uint64_t now = t->changeCount();
+    for (uint64_t old : seen) EXPECT_NE(now, old) << what << " gave a count seen before";
+    seen.push_back(now);
+  };
+  a->transform()->SetPosition({1, 0, 0});
+  changed("moving the root");
+  EXPECT_EQ(t->position(), Vector3(1, 0, 0)) << "the cached pose below follows";
+  // B has made many changes of its own: under it, the sum above the child starts higher; A has
+  // fewer than the child had above it before, so its count must not fall back.
+  for (int k = 0; k < 50; ++k) b->transform()->SetPosition({0, static_cast<float>(k), 0});
+  child->transform()->SetParent(b->transform());
+  changed("moving to a busier parent");
+  child->transform()->SetParent(a->transform());
+  changed("moving back to a quieter one");
+  for (int k = 0; k < 60; ++k) {
+    child->transform()->SetLocalPosition({static_cast<float>(k), 0, 0});
+    changed("moving the child after the re-parenting");
+  }
+  child->transform()->SetParent(nullptr);
+  changed("becoming a root");
+  uint64_t scale = t->scaleChangeCount();
+  child->transform()->SetPosition({0, 0, 5});
+  EXPECT_EQ(t->scaleChangeCount(), scale) << "a move is no scale change";
+  changed("moving the parent");
+  child->transform()->SetLocalScale({2, 2, 2});
+  EXPECT_NE(t->scaleChangeCount(), scale);
+  EXPECT_EQ(t->lossyScale(), Vector3(2, 2, 2));
+  changed("scaling the parent");
 }
 
 TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesReset) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 #include "platform/core/layers.h"
@@ -185,6 +187,39 @@ TEST_F(RaycastTest, NearestWinsAndTiesGoToTheColliderMadeFirst) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider->name(), "Early");
     EXPECT_NEAR(hit.distance, 4, 1e-5f);
+  }
+}
+
+TEST_F(RaycastTest, RaysFollowBodiesThatMoveStepAfterStep) {
+  // Bodies that move apart and cross over, for longer than the body tree keeps its shape: every
+  // step each ray meets the body where it is now, never where it was.
+  constexpr int kBodies = 6;
+  std::vector<Rigidbody*> bodies;
+  for (int k = 0; k < kBodies; ++k) {
+    SceneObject* o = SceneObject::Create("Body " + std::to_string(k));
+    o->transform()->SetPosition({static_cast<float>(k) * 3, 0, 0});
+    o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    bodies.push_back(rb);
+  }
+  RaycastHit hit;
+  for (int step = 0; step < 40; ++step) {
+    for (int k = 0; k < kBodies; ++k) {
+      float x = static_cast<float>(k) * 3;
+      float z = static_cast<float>(step) * (k % 2 == 0 ? 1.5f : -1.5f);
+      bodies[static_cast<size_t>(k)]->MovePosition({x, 0, z});
+    }
+    Steps(1);
+    for (int k = 0; k < kBodies; ++k) {
+      float x = static_cast<float>(k) * 3;
+      float z = static_cast<float>(step) * (k % 2 == 0 ? 1.5f : -1.5f);
+      ASSERT_TRUE(Physics::Raycast({x, 10, z}, {0, -1, 0}, hit)) << "step " << step;
+      EXPECT_EQ(hit.rigidbody, bodies[static_cast<size_t>(k)]) << "step " << step;
+      EXPECT_NEAR(hit.distance, 9.5f, 1e-4f) << "step " << step;
+      EXPECT_FALSE(Physics::Raycast({x, 10, z + 5}, {0, -1, 0}, hit))
+          << "nothing where no body is now, step " << step;
+    }
   }
 }
 
