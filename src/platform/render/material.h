@@ -25,6 +25,9 @@ class Material : public Asset {
 
   static constexpr int kGeometryQueue = 2000;
   static constexpr int kTransparentQueue = 3000;
+  /// From here on a material draws over everything drawn before it (no depth test, back faces
+  /// culled): markers that must stay in view, such as a waypoint arrow inside a cockpit view.
+  static constexpr int kOverlayQueue = 4000;
 
   Material() = default;
   explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
@@ -49,7 +52,8 @@ class Material : public Asset {
   /// Multiplies the texture and vertex colours; alpha is the opacity of blended shaders.
   Color color = Color::white();
   std::shared_ptr<Texture> mainTexture;
-  /// Draw order bucket: below 2500 opaque (front to back), from 2500 blended (back to front).
+  /// Draw order bucket: below 2500 opaque (front to back), from 2500 blended (back to front),
+  /// from kOverlayQueue blended over everything.
   /// -1 takes the shader's default (2000, or 3000 for blended shaders).
   int renderQueue = -1;
 

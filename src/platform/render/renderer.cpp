@@ -709,10 +709,19 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f) {
   float normal[9];
   const Material* last = nullptr;
   int shadowOn = -1;
+  bool overlay = false;
   for (size_t i = begin; i < end; ++i) {
     const DrawItem& item = _items[i];
     const Drawable& d = _drawables[item.drawable];
     Material& m = *item.material;
+    // The overlay queue comes last in the sort; without a depth test only culling keeps a
+    // closed shape's far side from covering its near side.
+    if (!overlay && item.queue >= Material::kOverlayQueue) {
+      overlay = true;
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
     if (blendedPass) {
       // The colour blends; the target's alpha only gains coverage, so screens stay opaque.
       if (m.IsAdditive())
@@ -739,6 +748,7 @@ void Renderer::DrawItems(size_t begin, size_t end, const FrameUniforms& f) {
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
+  if (overlay) glEnable(GL_DEPTH_TEST);
 }
 
 void Renderer::ReadPixels(int x, int y, int width, int height, std::vector<uint8_t>& out) const {

@@ -181,6 +181,26 @@ TEST_F(RenderGlTest, InvertedCullingHidesFrontFaces) {
   EXPECT_EQ(std::max(front, inverted), 255);
 }
 
+TEST_F(RenderGlTest, TheOverlayQueueDrawsOverNearerGeometryNearestLast) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  MakeSun({30, 20, 0});
+  MakeMesh("Wall", Box(1), {0.9f, 0.1f, 0.1f, 1}, {0, 0, -2}, "Unlit");
+  // Behind the wall: a white box, and a larger blue one behind that.
+  MeshRenderer* marker = MakeMesh("Marker", Box(0.4f), {1, 1, 1, 1}, {0, 0, 1}, "Unlit");
+  MeshRenderer* back = MakeMesh("MarkerBack", Box(0.5f), {0, 0, 1, 1}, {0, 0, 2}, "Unlit");
+  Capture("overlay_plain");
+  EXPECT_GT(At(kWidth / 2, kHeight / 2).r, 200) << "without the queue the wall hides it";
+  marker->sharedMaterial()->renderQueue = Material::kOverlayQueue;
+  back->sharedMaterial()->renderQueue = Material::kOverlayQueue;
+  Capture("overlay_queue");
+  Rgba centre = At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(centre.g, 200) << "the overlay draws over the nearer wall";
+  EXPECT_GT(centre.r, 200) << "and the nearer of the two overlay shapes wins";
+  EXPECT_GT(At(kWidth / 2, kHeight / 2 + 28).r, 200) << "the wall still shows around it";
+}
+
 TEST_F(RenderGlTest, MouseTouchKeysAndGamepadClickTheSameButton) {
   UIEventSystem::Reset();
   SceneObject* canvasObject = SceneObject::Create("Menu");
