@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install_deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${APEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 bash tools/build_debug.sh
 bash tools/fuzz.sh --built
 ctest --preset debug -j "$jobs"
