@@ -190,9 +190,25 @@ void physics_internal::StepWorld::updateAabbs() {
 
 PhysicsWorld::Impl::MemoryHooks::MemoryHooks() { physics_internal::BulletMemory::Install(); }
 
+namespace {
+
+/// Bullet's pools of contact manifolds and pair algorithms, sized for a race rather than
+/// Bullet's 4096 each (4.4 MB): a contact pair takes one of each while the shapes touch, and a
+/// field of 100 racers on a track has a few hundred such pairs at most. Beyond the pool Bullet
+/// takes them from the heap, with the same results.
+btDefaultCollisionConstructionInfo RaceSizedPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
     : owner(o),
       scene(s),
+      configuration(RaceSizedPools()),
       dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration, bodies),
       filter(std::make_unique<LayerFilter>()) {

@@ -154,6 +154,10 @@ void PhysicsWorld::Impl::BuildStaticRays() {
   staticRays.Clear();
   staticOwners.clear();
   looseStatics.clear();
+  size_t entries = 0;
+  for (const auto& cp : colliders)
+    entries += cp->type == ColliderShape::Mesh ? cp->mesh.indices.size() / 3 : 1;
+  staticRays.Reserve(entries);
   for (const auto& cp : colliders) {
     ColliderRec& c = *cp;
     c.inRayTree = false;

@@ -97,17 +97,27 @@ void RayTree::Build(bool compact) {
     _pending.push_back(p);
   }
   if (_pending.empty()) return;
-  if (_nodes.capacity() < 2 * _pending.size()) _nodes.reserve(2 * _pending.size());
+  // A tree rebuilt again and again keeps room for the most nodes a build can make; one built
+  // once grows as it goes, which for leaves of several entries ends far below that.
+  if (!compact && _nodes.capacity() < 2 * _pending.size()) _nodes.reserve(2 * _pending.size());
   BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
-  _entries.reserve(_pending.size());
-  for (const Pending& p : _pending) _entries.push_back(_added[p.entry]);
-  if (compact) {
-    _nodes.shrink_to_fit();
-    _entries.shrink_to_fit();
-    std::vector<Entry>().swap(_added);
-    std::vector<Pending>().swap(_pending);
+  if (!compact) {
+    _entries.reserve(_pending.size());
+    for (const Pending& p : _pending) _entries.push_back(_added[p.entry]);
+    return;
   }
+  // Built once: the scratch goes as soon as it has served, so the build's peak stays low (the
+  // static tree of a track holds tens of thousands of triangles).
+  _nodes.shrink_to_fit();
+  std::vector<uint32_t> order(_pending.size());
+  for (size_t i = 0; i < _pending.size(); ++i) order[i] = _pending[i].entry;
+  std::vector<Pending>().swap(_pending);
+  _entries.reserve(order.size());
+  for (uint32_t source : order) _entries.push_back(_added[source]);
+  std::vector<Entry>().swap(_added);
 }
+
+void RayTree::Reserve(size_t entries) { _added.reserve(_added.size() + entries); }
 
 void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>& maxs) {
   for (Entry& e : _entries)

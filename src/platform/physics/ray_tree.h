@@ -27,6 +27,8 @@ class RayTree {
 
   /// Starts a new set of entries (the tree stays usable until Build).
   void Clear();
+  /// Room for this many more entries, for a caller that knows how many it will add.
+  void Reserve(size_t entries);
   /// A triangle with corners a, b, c; degenerate ones are left out.
   void AddTriangle(uint32_t owner, const Vector3& a, const Vector3& b, const Vector3& c);
   /// A box entry with world bounds.
