@@ -1,9 +1,13 @@
 // Frame cost in a window: an 8-racer race drawn at 1280x720 off-screen, CPU time of the main
 // thread per frame (simulation, culling, draw submission, UI), and its ratio to the same race
-// headless. GPU time is not counted (the driver's own threads are left out).
+// headless, with the draw calls per frame (shadow and reflection passes included). GPU time is
+// not counted (the driver's own threads are left out), but a software driver also shades
+// vertices on the main thread: run with GALLIUM_NOOP=1 (Mesa) to leave out every GPU step and
+// measure the CPU of the game, the renderer and the GL calls alone (the UI is left out there).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "main/game_types.h"
 #include "platform/app/engine_setup.h"
@@ -100,11 +104,14 @@ void BM_RaceFrameDrawn1280x720(benchmark::State& state) {
   UIOverlay ui;
   (void)ui.Init(window.sdlWindow(), window.glContext(), window.gles());
   {
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    const bool noGpu = noop && *noop && std::string(noop) != "0";
     RenderSystem draw(window, renderer);
-    draw.overlay = [&] { ui.Draw(renderer); };
+    // The UI's GL backend does not run on the no-op driver: without GPU work the UI is left out.
+    if (!noGpu) draw.overlay = [&] { ui.Draw(renderer); };
     StartRace();
     QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
-    state.SetLabel(QualitySettings::current().name);
+    state.SetLabel(QualitySettings::current().name + (noGpu ? " (no GPU work, no UI)" : ""));
     MeasureFrames(state, &renderer);
     if (headlessCpuMs > 0)
       state.counters["ratio_to_headless"] = state.counters["cpu_ms_per_frame"] / headlessCpuMs;

@@ -525,7 +525,7 @@ bool TrackDressing::Dress() {
     water->color = {0.14f, 0.15f, 0.17f, 1};
     water->SetFloat("_Glossiness", 0.9f);
     water->SetFloat("_ReflectionStrength", 0.9f);
-    water->SetFloat("_Ripple", 0.25f);
+    water->SetFloat("_Ripple", 0.08f);  // standing water barely moves
     water->DeclareTexture("_ReflectionTex");
     r->SetSharedMaterial(water);
     r->shadowCastingMode = ShadowCastingMode::Off;

@@ -39,11 +39,11 @@ struct WetPatch {
   int puddles = 6;    ///< pools the wet area is made of, 1..40
 
   static void Reflect(RecordBuilder<WetPatch>& r) {
-    r.Field("at", &WetPatch::at)
-        .Field("length", &WetPatch::length)
-        .Field("offset", &WetPatch::offset)
-        .Field("width", &WetPatch::width)
-        .Field("puddles", &WetPatch::puddles);
+    r.Field("at", &WetPatch::at, {0, 1})
+        .Field("length", &WetPatch::length, {4, 200})
+        .Field("offset", &WetPatch::offset, {-100, 100})
+        .Field("width", &WetPatch::width, {1, 60})
+        .Field("puddles", &WetPatch::puddles, {1, 40});
   }
 };
 

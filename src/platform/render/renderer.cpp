@@ -306,7 +306,10 @@ void Renderer::RenderFrame(int width, int height) {
     if (a->depth != b->depth) return a->depth < b->depth;
     return a->creationIndex() < b->creationIndex();
   });
+  Gather();
+  _frameGathered = true;
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i]);
+  _frameGathered = false;
 
   if (_screenFbo) ResolveScreenTarget();
   _screenFbo = 0;
@@ -392,30 +395,20 @@ void Renderer::ResolveScreenTarget() {
 }
 
 void Renderer::CallWillRender(Camera& camera) {
-  const auto& renderers = RenderRegistry<MeshRenderer>::items();
   bool planesMade = false;
   Vector4 planes[6];
-  for (size_t i = 0; i < renderers.size(); ++i) {
-    MeshRenderer* r = renderers[i].get();
-    if (!r || !r->isActiveAndEnabled()) continue;
-    if (!(camera.cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
-    bool listens = false;
-    for (Component* c : r->gameObject()->components())
-      if (dynamic_cast<WillRenderObject*>(c) && c->isActiveAndEnabled()) listens = true;
-    if (!listens) continue;
+  for (size_t i = 0; i < _drawables.size(); ++i) {
+    if (!_drawables[i].listens) continue;
+    // Copied: a listener may render another camera, which reads the same list.
+    const Drawable d = _drawables[i];
+    if (!(camera.cullingMask & (1u << (d.renderer->gameObject()->layer() & 31)))) continue;
     // Only objects the camera will draw: a mirror out of view costs no reflection render.
-    MeshFilter* filter = r->GetComponent<MeshFilter>();
-    const GpuMesh* mesh = filter && filter->mesh ? _meshes.Get(filter->mesh) : nullptr;
-    if (!mesh || r->materials.empty()) continue;
     if (!planesMade) {
       FrustumPlanes(camera.projectionMatrix() * camera.worldToCameraMatrix(), planes);
       planesMade = true;
     }
-    Vector3 boxMin, boxMax;
-    WorldBox(r->transform()->localToWorldMatrix(), mesh->boundsMin, mesh->boundsMax, boxMin,
-             boxMax);
-    if (!BoxInside(planes, boxMin, boxMax)) continue;
-    for (Component* c : r->gameObject()->components())
+    if (!BoxInside(planes, d.boundsMin, d.boundsMax)) continue;
+    for (Component* c : d.renderer->gameObject()->components())
       if (auto* listener = dynamic_cast<WillRenderObject*>(c); listener && c->isActiveAndEnabled())
         listener->OnWillRenderObject(camera);
   }
@@ -450,6 +443,9 @@ void Renderer::Gather() {
     WorldBox(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
     Material* m = r->sharedMaterial();
     d.castsShadows = r->shadowCastingMode != ShadowCastingMode::Off && m && !m->IsTransparent();
+    d.listens = false;
+    for (Component* c : r->gameObject()->components())
+      if (dynamic_cast<WillRenderObject*>(c) && c->isActiveAndEnabled()) d.listens = true;
     _drawables.push_back(d);
   }
 }
@@ -459,6 +455,9 @@ void Renderer::RenderCamera(Camera& camera) {
   ++_depthOfNesting;
   Camera* previous = Camera::current();
   Camera::SetCurrent(&camera);
+  // What is drawn is gathered once per frame (the scene holds still while cameras draw), or
+  // for a camera drawn on its own; renders nested in a callback use the outer list.
+  if (!_frameGathered && _depthOfNesting == 1) Gather();
   // Callbacks first: they may render other cameras, which reuse this renderer's state.
   CallWillRender(camera);
 
@@ -468,7 +467,6 @@ void Renderer::RenderCamera(Camera& camera) {
   f.viewProj = proj * view;
   Matrix4x4 camToWorld = view.inverse();
   f.cameraPos = {camToWorld.m[3][0], camToWorld.m[3][1], camToWorld.m[3][2]};
-  Gather();
   f.shadows = PrepareShadows(camera, f.cameraPos);
 
   int width = 0, height = 0;

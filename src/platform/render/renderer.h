@@ -86,6 +86,7 @@ class Renderer {
     Matrix4x4 model;
     Vector3 boundsMin, boundsMax;
     bool castsShadows;
+    bool listens;  ///< a component of its object wants to know before a camera draws it
   };
   struct DrawItem {
     uint32_t drawable;
@@ -169,6 +170,7 @@ class Renderer {
   int _drawCalls = 0;
   int _drawnRenderers = 0, _culledRenderers = 0;
   int _depthOfNesting = 0;
+  bool _frameGathered = false;  ///< inside RenderFrame, once the drawables are gathered
   uint64_t _frames = 0;
   uint64_t _generation = 0;  ///< tells this renderer's GPU names from older ones
   static inline Renderer* _active = nullptr;
