@@ -249,13 +249,14 @@ void CarBody(const VehicleMeasures& m, VehicleParts& parts) {
       roofRear = u;
       break;
     }
-  pillar(cabinEnd - 0.01f, roofFront, 0.028f);  // A
+  pillar(cabinEnd - 0.01f, roofFront, 0.024f);  // A
   if (m.style == VehicleStyle::Hatch)
     pillar((roofFront + roofRear) * 0.5f - 0.03f, (roofFront + roofRear) * 0.5f, 0.028f);  // B
-  {
+  if (m.style == VehicleStyle::Hatch) {
+    // The coupe's fastback is all glass; the hatch has broad pillars beside its tailgate.
     float u = cabinStart;
     while (u < roofRear && cabinAt(u) < 0.3f) u += 0.005f;
-    pillar(u, roofRear, m.style == VehicleStyle::Hatch ? 0.055f : 0.032f);  // C
+    pillar(u, roofRear, 0.055f);  // C
   }
   // Mirrors on stalks just behind the windscreen's foot.
   {
@@ -271,7 +272,7 @@ void CarBody(const VehicleMeasures& m, VehicleParts& parts) {
   if (m.style == VehicleStyle::Coupe) {
     // A low lip spoiler on the boot.
     float u = 0.035f;
-    pb.Superellipsoid({0, topAt(u) + 0.035f, zAt(u)}, {halfAt(u) * 0.78f, 0.022f, 0.07f}, 4, 20, 6);
+    pb.Superellipsoid({0, topAt(u) + 0.02f, zAt(u)}, {halfAt(u) * 0.66f, 0.02f, 0.07f}, 4, 20, 6);
   } else {
     // A roof spoiler over the tailgate.
     float u = roofRear - 0.02f;
@@ -315,11 +316,11 @@ void CarBody(const VehicleMeasures& m, VehicleParts& parts) {
   tb.Box({0, tailAt.y - 0.2f, rear - 0.004f}, {0.48f, 0.11f, 0.02f});
   for (float sx : {-1.0f, 1.0f}) {
     float x = sx * half * (m.style == VehicleStyle::Coupe ? 0.42f : 0.5f);
-    tb.SetColor(kChrome);
-    tb.Cylinder({x, 0.36f, rear + 0.12f}, {x, 0.36f, rear - 0.04f}, 0.04f, 0.042f, 14, false, false);
-    tb.Torus({x, 0.36f, rear - 0.04f}, Vector3::forward(), 0.036f, 0.008f, 14, 6);
+    tb.SetColor(kGrey);
+    tb.Cylinder({x, 0.36f, rear + 0.12f}, {x, 0.36f, rear - 0.04f}, 0.036f, 0.038f, 14, false, false);
+    tb.Torus({x, 0.36f, rear - 0.04f}, Vector3::forward(), 0.033f, 0.006f, 14, 6);
     tb.SetColor(kBlack);
-    tb.Disc({x, 0.36f, rear - 0.03f}, Vector3::back(), 0.038f, 14);
+    tb.Disc({x, 0.36f, rear - 0.03f}, Vector3::back(), 0.034f, 14);
     if (m.style == VehicleStyle::Hatch) break;  // one pipe on the hatch
   }
 
