@@ -686,11 +686,19 @@ void RaceUI::ShowInRaceStandings() {
   const size_t rows =
       std::min(racingUI.inRaceStandings.size(), static_cast<size_t>(ranks->totalRacers));
   const Statistics* me = player;
+  // A player placed below the rows takes the last row, with its own position, so the list
+  // always shows where the player is.
+  const size_t count = ranks->racerRanks.size();
+  size_t mine = count;  // none below the rows
+  for (size_t k = rows; me && k < count; ++k)
+    if (RacerAt(*ranks, k) == me) mine = k;
   for (size_t i = 0; i < rows; ++i) {
-    const Statistics* racer = RacerAt(*ranks, i);
+    const size_t at = i + 1 == rows && mine < count ? mine : i;
+    const Statistics* racer = RacerAt(*ranks, at);
     if (!racer) break;
     RacerInfoUI& row = racingUI.inRaceStandings[i];
-    WriteRacerName(row.name, *racer, i);
+    if (i + 1 == rows) Write(row.position, IntText(static_cast<long long>(at) + 1));
+    WriteRacerName(row.name, *racer, at);
     SetActive(RowContainer(row), true);
     const Color& c = racer == me ? racingUI.playerColor : racingUI.normalColor;
     if (UIText* position = row.position) position->color = c;
@@ -703,13 +711,19 @@ void RaceUI::ShowRaceResults() {
   if (raceResults.empty() || !ranks) return;
   const size_t rows =
       std::min(raceResults.size(), static_cast<size_t>(std::max(ranks->totalRacers, 0)));
+  // As in the standings, a player placed below the rows takes the last one.
+  const size_t count = ranks->racerRanks.size();
+  size_t mine = count;
+  for (size_t k = rows; player && k < count; ++k)
+    if (RacerAt(*ranks, k) == player.get()) mine = k;
   size_t written = 0;
   for (size_t i = 0; i < rows; ++i) {
-    const Statistics* racer = RacerAt(*ranks, i);
+    const size_t at = i + 1 == rows && mine < count ? mine : i;
+    const Statistics* racer = RacerAt(*ranks, at);
     if (!racer) break;
     RacerInfoUI& row = raceResults[i];
     Write(row.position, IntText(racer->rank));
-    WriteRacerName(row.name, *racer, i);
+    WriteRacerName(row.name, *racer, at);
     if (racer->knockedOut) {
       Write(row.totalTime, "Knocked Out");
     } else if (racer->finishedRace) {

@@ -100,6 +100,38 @@ TEST_F(RaceUITablesTest, StandingsDrawThePlayerInItsColourAndTheColourMovesWithT
   EXPECT_EQ(rows[0].position->text, "1") << "the position texts are never rewritten";
 }
 
+TEST_F(RaceUITablesTest, APlayerBelowTheRowsTakesTheLastRowWithItsPosition) {
+  // Fifteen racers on eight rows, in the standings and the results: the leaders fill seven, the
+  // eighth shows the eighth racer or the player placed below it, with the player's position.
+  struct Case {
+    int playerRow;
+    const char* lastPosition;
+  };
+  for (Case c : {Case{3, "8"}, Case{7, "8"}, Case{11, "12"}, Case{14, "15"}}) {
+    SCOPED_TRACE(c.playerRow);
+    Runtime::Get().Reset();
+    MakeRace();
+    MakeHud(8);
+    std::vector<Statistics*> racers = Field(14, c.playerRow);
+    race->_raceState = RaceState::Racing;
+    FindPlayer();
+    StepFrames(1);
+    auto& rows = hud->racingUI.inRaceStandings;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].position->text, std::to_string(i + 1));
+      EXPECT_EQ(rows[i].name->text, racers[i]->racerDetails.racerName) << i;
+    }
+    const Statistics* last = c.playerRow >= 7 ? player : racers[7];
+    EXPECT_EQ(rows[7].position->text, c.lastPosition);
+    EXPECT_EQ(rows[7].name->text, last->racerDetails.racerName);
+    EXPECT_EQ(rows[7].name->color, last == player ? Color::green() : Color::white());
+    hud->ShowRaceResults();
+    EXPECT_EQ(hud->raceResults[6].name->text, racers[6]->racerDetails.racerName);
+    EXPECT_EQ(hud->raceResults[7].position->text, c.lastPosition);
+    EXPECT_EQ(hud->raceResults[7].name->text, last->racerDetails.racerName);
+  }
+}
+
 TEST_F(RaceUITablesTest, ASpeedTrapRaceShowsTheSpeedTotalAfterTheName) {
   struct Case {
     float speedRecord;
