@@ -142,7 +142,7 @@ bool VehicleModel::Build() {
     std::shared_ptr<Mesh>& rimMesh = rims[side + 1];
     if (!rimMesh) rimMesh = VehicleMeshes::Rim(style, measures.wheelRadius, measures.wheelWidth, side);
     place(tyreMesh, t, "Tyre", tyre, false, true);
-    place(rimMesh, t, "Rim", rim, false, true);
+    place(rimMesh, t, "Rim", rim, false, false);  // inside the tyre, whose shadow is its own
   }
   if (made == 0) {
     Debug::LogWarning("VehicleModel: nothing to build on \"" + name() + "\"");
