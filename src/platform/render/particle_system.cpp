@@ -36,7 +36,11 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       randomSeed(other.randomSeed),
       material(other.material) {}  // a copy starts with no live particles and its own stream
 
-void ParticleSystem::Awake() { EnsurePool(); }
+void ParticleSystem::Awake() {
+  // The pool is made up front so that emitting allocates nothing; with nobody watching no
+  // particle is simulated, and an emit makes it when it first needs one.
+  if (Presentation::enabled) EnsurePool();
+}
 
 void ParticleSystem::OnEnable() {
   RenderRegistry<ParticleSystem>::Add(this);
