@@ -5,6 +5,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/animation/humanoid_skeleton.h"
+#include "platform/core/presentation.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/render/mesh_builder.h"
@@ -86,7 +87,9 @@ void HumanoidBody::Build() {
     auto m = material ? material : std::make_shared<Material>("Standard");
     renderer->SetSharedMaterial(m);
   }
-  UpdateMesh();
+  // The posed copy of the mesh is made for drawing; with nobody watching it waits for a first
+  // frame drawn (about 190 KB a rider).
+  if (Presentation::enabled) UpdateMesh();
 }
 
 void HumanoidBody::BuildHelmet(Transform& head) {
