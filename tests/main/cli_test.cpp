@@ -18,9 +18,30 @@ struct ProgramRun {
   std::string out;  ///< stdout and stderr together
 };
 
+// The data folder of this test process: its own, so tests run side by side (and runs of other
+// checkouts) never share a save file, and made before any test writes into it. Removed at exit.
+class CliDataDir : public ::testing::Environment {
+ public:
+  static const std::string& Path() {
+    static const std::string path = [] {
+      std::string dir = "/tmp/apex_cli_test_data_" + std::to_string(getpid());
+      std::filesystem::create_directories(dir);
+      return dir;
+    }();
+    return path;
+  }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::remove_all(Path(), error);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const cliDataDir =
+    ::testing::AddGlobalTestEnvironment(new CliDataDir);
+
 // Runs the program with the arguments (already shell-quoted) and no save file of the user's.
 ProgramRun Apex(const std::string& args, bool withStderr = true, const std::string& env = "") {
-  std::string command = std::string("APEX_SAVE_PATH= XDG_DATA_HOME=/tmp/apex_cli_test_data ") +
+  std::string command = "APEX_SAVE_PATH= XDG_DATA_HOME=" + CliDataDir::Path() + " " +
                         env + " " + APEX_BINARY + " " + args +
                         (withStderr ? " 2>&1" : " 2>/dev/null");
   ProgramRun run;
@@ -111,7 +132,7 @@ TEST(Cli, HeadlessRaceJsonIsRepeatableBySeed) {
 }
 
 TEST(Cli, ATimeTrialRecordedHeadlessVerifiesAsIdentical) {
-  const std::string file = "/tmp/apex_cli_test_data/time_trial.apexreplay";
+  const std::string file = CliDataDir::Path() + "/time_trial.apexreplay";
   std::remove(file.c_str());
   ProgramRun trial =
       Apex("--headless --track Coastline --type TimeTrial --laps 1 --record " + file, false);
@@ -138,8 +159,7 @@ TEST(Cli, ATimeTrialRecordedHeadlessVerifiesAsIdentical) {
 
 TEST(Cli, ARecordingThatCannotBeWrittenIsRefusedBeforeTheRace) {
   // Under a regular file no folder can be made, whoever runs the test.
-  std::filesystem::create_directories("/tmp/apex_cli_test_data");
-  const std::string blocker = "/tmp/apex_cli_test_data/blocker";
+  const std::string blocker = CliDataDir::Path() + "/blocker";
   std::ofstream(blocker) << "a file, not a folder";
   for (const std::string& file : {blocker + "/race.apexreplay", std::string("/tmp")}) {
     ProgramRun run = Apex("--headless --track Coastline --laps 1 --record " + file);
