@@ -6,6 +6,7 @@
 #include "hud/race_ui.h"
 #include "hud/racer_name.h"
 #include "hud/racer_pointer.h"
+#include "hud/racer_table_scroll.h"
 #include "hud/respawn_prompt.h"
 #include "hud/text_alpha.h"
 #include "hud/waypoint_arrow.h"
@@ -23,6 +24,7 @@ void RegisterHudTypes() {
   TypeRegistry::Register<RespawnPrompt>();
   TypeRegistry::Register<RacerName>();
   TypeRegistry::Register<RacerPointer>();
+  TypeRegistry::Register<RacerTableScroll>();
   TypeRegistry::Register<WaypointArrow>();
   TypeRegistry::Register<TextAlpha>();
   UIMethods::Register<RaceUI>("StartCountDown", &RaceUI::StartCountDown);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ads/my_ads_manager.h"
+#include "hud/racer_table_scroll.h"
 #include "audio/sound_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/car_physics/car_physics_controller.h"
@@ -15,6 +16,7 @@
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
 #include "platform/core/number_format.h"
+#include "platform/core/object.h"
 #include "platform/core/presentation.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
@@ -22,6 +24,7 @@
 #include "platform/core/time.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
 #include "race/drift_point_controller.h"
 #include "race/race_manager.h"
 #include "race/rank_manager.h"
@@ -97,6 +100,29 @@ SceneObject* RowContainer(const RaceUI::RacerInfoUI& row) {
   return parent ? parent->gameObject() : nullptr;
 }
 
+/// The layout rect of a table row's container, or null.
+UIRect* RowRect(const RaceUI::RacerInfoUI& row) {
+  SceneObject* container = RowContainer(row);
+  return container ? container->GetComponent<UIRect>() : nullptr;
+}
+
+/// The text in `copy` (a copy of row container `original`) at the place `text` has in
+/// `original`, or null: the path of child indices from the container down to the text.
+UIText* SameTextIn(const Transform& original, const Transform& copy, const UIText* text) {
+  if (!text) return nullptr;
+  int path[8];
+  int depth = 0;
+  const Transform* at = text->transform();
+  for (; at && at != &original; at = at->parent()) {
+    if (depth == 8) return nullptr;
+    path[depth++] = at->GetSiblingIndex();
+  }
+  if (!at) return nullptr;
+  const Transform* found = &copy;
+  while (depth > 0 && found) found = found->GetChild(path[--depth]);
+  return found ? found->GetComponent<UIText>() : nullptr;
+}
+
 /// The statistics of the racer in standings row `row`, or null (which ends a table).
 Statistics* RacerAt(const RankManager& ranks, size_t row) {
   if (row >= ranks.racerRanks.size()) return nullptr;
@@ -128,6 +154,7 @@ void RaceUI::Reflect(TypeBuilder<RaceUI>& t) {
       .Field("raceResultsPanel", &RaceUI::raceResultsPanel)
       .Field("driftResultsPanel", &RaceUI::driftResultsPanel)
       .Field("raceResults", &RaceUI::raceResults)
+      .Field("resultsScroll", &RaceUI::resultsScroll)
       .Field("driftResults", &RaceUI::driftResults)
       .Field("rewardTexts", &RaceUI::rewardTexts)
       .Field("replayPanel", &RaceUI::replayPanel)
@@ -154,6 +181,20 @@ void RaceUI::OnEnable() {
   for (UIImage* bar : {vehicleUI.nitroBar.get(), progressBar.get()})
     if (bar) bar->type = UIImageType::Filled;
   if (fadeOnStart && screenFade) StartRoutine(ScreenFadeOut(fadeSpeed));
+  // The results rows the scene lays out are the ones that fit; rows added for a larger field
+  // continue their spacing.
+  _sceneResultRows = raceResults.size();
+  _resultPlaces.clear();
+  for (const RacerInfoUI& row : raceResults) {
+    const UIRect* rect = RowRect(row);
+    if (!rect) break;
+    _resultPlaces.push_back(rect->anchoredPosition);
+  }
+  if (_resultPlaces.size() >= 2) {
+    _resultRowStep = _resultPlaces[_resultPlaces.size() - 2].y - _resultPlaces.back().y;
+  } else if (const UIRect* rect = raceResults.empty() ? nullptr : RowRect(raceResults.back())) {
+    _resultRowStep = rect->sizeDelta.y;
+  }
   ClearUI();
   ConfigureUiBasedOnRaceType();
   UpdateUIPanels();
@@ -709,21 +750,18 @@ void RaceUI::ShowInRaceStandings() {
 void RaceUI::ShowRaceResults() {
   RankManager* ranks = RankManager::instance;
   if (raceResults.empty() || !ranks) return;
-  const size_t rows =
-      std::min(raceResults.size(), static_cast<size_t>(std::max(ranks->totalRacers, 0)));
-  // As in the standings, a player placed below the rows takes the last one.
-  const size_t count = ranks->racerRanks.size();
-  size_t mine = count;
-  for (size_t k = rows; player && k < count; ++k)
-    if (RacerAt(*ranks, k) == player.get()) mine = k;
+  const size_t racers = static_cast<size_t>(std::max(ranks->totalRacers, 0));
+  if (raceResults.size() < racers) AddResultRows(racers);
+  const size_t rows = std::min(raceResults.size(), racers);
+  const Statistics* me = player;
   size_t written = 0;
+  size_t mine = 0;
   for (size_t i = 0; i < rows; ++i) {
-    const size_t at = i + 1 == rows && mine < count ? mine : i;
-    const Statistics* racer = RacerAt(*ranks, at);
+    const Statistics* racer = RacerAt(*ranks, i);
     if (!racer) break;
     RacerInfoUI& row = raceResults[i];
     Write(row.position, IntText(racer->rank));
-    WriteRacerName(row.name, *racer, at);
+    WriteRacerName(row.name, *racer, i);
     if (racer->knockedOut) {
       Write(row.totalTime, "Knocked Out");
     } else if (racer->finishedRace) {
@@ -734,9 +772,77 @@ void RaceUI::ShowRaceResults() {
     Write(row.bestLapTime, racer->bestLapTime.empty() ? std::string_view("--:--:--")
                                                       : std::string_view(racer->bestLapTime));
     Write(row.vehicleName, racer->racerDetails.vehicleName);
+    // The player finds its own row in a long table by its colour, as in the standings.
+    const Color& c = racer == me ? racingUI.playerColor : racingUI.normalColor;
+    if (UIText* position = row.position) position->color = c;
+    if (UIText* name = row.name) name->color = c;
+    if (racer == me) mine = i;
     written = i + 1;
   }
-  ShowRowsUpTo(raceResults, written);
+  LayOutResults(written, mine);
+}
+
+void RaceUI::AddResultRows(size_t count) {
+  // Without layout rects the copies still make the rows; they are only not placed.
+  const bool measured = _resultPlaces.size() == raceResults.size();
+  const RacerInfoUI last = raceResults.back();
+  SceneObject* original = RowContainer(last);
+  Transform* parent = original ? original->transform()->parent() : nullptr;
+  if (!parent) return;
+  raceResults.reserve(count);
+  if (measured) _resultPlaces.reserve(count);
+  while (raceResults.size() < count) {
+    SceneObject* copy = Object::Instantiate(original, parent);
+    if (!copy) return;
+    copy->name = "Row" + std::to_string(raceResults.size() + 1);
+    const Transform& from = *original->transform();
+    const Transform& to = *copy->transform();
+    raceResults.push_back({SameTextIn(from, to, last.position), SameTextIn(from, to, last.name),
+                           SameTextIn(from, to, last.vehicleName),
+                           SameTextIn(from, to, last.bestLapTime),
+                           SameTextIn(from, to, last.totalTime)});
+    if (measured) {
+      Vector2 place = _resultPlaces.back();
+      place.y -= _resultRowStep;
+      _resultPlaces.push_back(place);
+      if (UIRect* rect = copy->GetComponent<UIRect>()) rect->anchoredPosition = place;
+    }
+    for (UIText* text : {raceResults.back().position.get(), raceResults.back().name.get(),
+                         raceResults.back().vehicleName.get(), raceResults.back().bestLapTime.get(),
+                         raceResults.back().totalTime.get()})
+      Clear(text);
+  }
+}
+
+void RaceUI::LayOutResults(size_t count, size_t playerRow) {
+  RacerTableScroll* scroll = resultsScroll;
+  const bool placed = scroll && _resultPlaces.size() == raceResults.size();
+  size_t first = 0;
+  size_t shown = count;
+  if (placed) {
+    scroll->SetRows(count, std::min(count, _sceneResultRows), _resultRowStep);
+    if (!_resultsPlaced && count > 0) {
+      // At first the view is on the player's row, and the keys scroll the table while it has
+      // the focus; the buttons below are one key press past the table's end.
+      _resultsPlaced = true;
+      scroll->ShowRow(playerRow);
+      UISelectable* focused = UIEventSystem::selected();
+      SceneObject* panel = raceCompletePanel;
+      if (scroll->scrolls() && (!focused || (panel && focused->transform()->IsChildOf(
+                                                          panel->transform()))))
+        UIEventSystem::SetSelected(scroll);
+    }
+    first = scroll->firstRow();
+    shown = scroll->shownRows();
+  }
+  for (size_t i = 0; i < raceResults.size(); ++i) {
+    const bool on = i < count && i >= first && i < first + shown;
+    SceneObject* container = RowContainer(raceResults[i]);
+    if (container && container->activeSelf() != on) container->SetActive(on);
+    if (!on || !placed) continue;
+    if (UIRect* rect = RowRect(raceResults[i]); rect && i - first < _resultPlaces.size())
+      rect->anchoredPosition = _resultPlaces[i - first];
+  }
 }
 
 void RaceUI::ShowRowsUpTo(std::vector<RacerInfoUI>& rows, size_t count) {

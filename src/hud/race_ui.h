@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
 #include "platform/core/routine.h"
+#include "platform/core/vector2.h"
 #include "platform/render/text_mesh.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -16,6 +17,7 @@
 namespace apex {
 
 class DriftPointController;
+class RacerTableScroll;
 class Statistics;
 
 /// One per race scene, reached through `instance`. Each frame it rebuilds the read-outs from the
@@ -191,7 +193,12 @@ class RaceUI : public Component {
   Ref<SceneObject> raceCompletePanel;
   Ref<SceneObject> raceResultsPanel;   ///< inside the complete panel; non-drift races
   Ref<SceneObject> driftResultsPanel;  ///< inside the complete panel; drift races
+  /// The results rows. The scene's rows are the ones that fit; once the field is known, copies
+  /// of the last row are added below them, so the table has a row for every racer.
   std::vector<RacerInfoUI> raceResults;
+  /// Scrolls the results when they have more rows than the scene's; may be empty (every row then
+  /// shows where it was laid out).
+  Ref<RacerTableScroll> resultsScroll;
   DriftResults driftResults;
   Rewards rewardTexts;
   Ref<SceneObject> replayPanel;
@@ -253,7 +260,8 @@ class RaceUI : public Component {
   void ShowStartingGrid();
   /// Writes the standing rows' names and colours; every frame while racing.
   void ShowInRaceStandings();
-  /// Writes the results rows; every frame once the race is complete (non-drift races).
+  /// Writes the results rows, one per racer, and lays out the rows in view with the player's
+  /// row in view at first; every frame once the race is complete (non-drift races).
   void ShowRaceResults();
   /// Shows the row containers (parents of the position texts) of the first `count` rows of a
   /// table and hides the others, so a table has as many rows as racers.
@@ -292,6 +300,11 @@ class RaceUI : public Component {
   /// Keyboard and pad focus on the shown panel with buttons (grid, pause, knocked out, results,
   /// replay): its first button when the focus is elsewhere, so Enter or A presses it.
   void KeepFocus();
+  /// Adds copies of the scene's last results row up to `count` rows, each a row step below the
+  /// one before (the step between the scene's last two rows); once, when the field is known.
+  void AddResultRows(size_t count);
+  /// Shows the results rows in the scroll view (all `count` without a scroll) at their places.
+  void LayOutResults(size_t count, size_t playerRow);
   std::string GetPrevLapTime() const;
   std::string GetBestLapTime();
 
@@ -311,6 +324,10 @@ class RaceUI : public Component {
   bool _leaving = false;     ///< a restart or exit is under way
   std::string _bestTimeKey;  ///< reused buffer for the best-time store key
   uint64_t _searched3DTexts = ~0ull;  ///< Runtime::objectsAppeared() at the last 3-D text search
+  size_t _sceneResultRows = 0;          ///< results rows from the scene: the ones that fit
+  std::vector<Vector2> _resultPlaces;   ///< where each results row sits with the view at the top
+  float _resultRowStep = 0;             ///< canvas units from one results row to the next
+  bool _resultsPlaced = false;          ///< the view was first put on the player's row
 };
 
 }  // namespace apex

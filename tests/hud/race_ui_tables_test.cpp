@@ -7,6 +7,10 @@
 
 #include "hud/hud_fixture.h"
 #include "hud/race_ui.h"
+#include "hud/racer_table_scroll.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/car_physics/car_physics_settings.h"
 #include "race/drift_point_controller.h"
 
@@ -27,6 +31,28 @@ class RaceUITablesTest : public testing::HudTest {
   }
   bool RowShown(const RacerInfoUI& row) const {
     return row.position->transform()->parent()->gameObject()->activeSelf();
+  }
+  static UIRect* RowRect(const RacerInfoUI& row) {
+    return row.position->transform()->parent()->GetComponent<UIRect>();
+  }
+  /// The results rows laid out as the bundled HUD lays them out (54 units apart from 56 below
+  /// the panel's top), with a scroll on the panel; on a HUD still asleep.
+  RacerTableScroll* LayOutResultRows() {
+    for (size_t i = 0; i < hud->raceResults.size(); ++i) {
+      UIRect* rect = hud->raceResults[i].position->transform()->parent()->gameObject()
+                         ->AddComponent<UIRect>();
+      rect->anchoredPosition = {0, -56.0f - 54.0f * static_cast<float>(i)};
+      rect->sizeDelta = {1400, 48};
+    }
+    auto* scroll = hud->raceResultsPanel->AddComponent<RacerTableScroll>();
+    hud->resultsScroll = scroll;
+    return scroll;
+  }
+  /// The first results row shown, or the row count when none is.
+  size_t FirstShownResult() const {
+    size_t i = 0;
+    while (i < hud->raceResults.size() && !RowShown(hud->raceResults[i])) ++i;
+    return i;
   }
   Statistics* player = nullptr;
 };
@@ -100,9 +126,10 @@ TEST_F(RaceUITablesTest, StandingsDrawThePlayerInItsColourAndTheColourMovesWithT
   EXPECT_EQ(rows[0].position->text, "1") << "the position texts are never rewritten";
 }
 
-TEST_F(RaceUITablesTest, APlayerBelowTheRowsTakesTheLastRowWithItsPosition) {
-  // Fifteen racers on eight rows, in the standings and the results: the leaders fill seven, the
-  // eighth shows the eighth racer or the player placed below it, with the player's position.
+TEST_F(RaceUITablesTest, APlayerBelowTheStandingRowsTakesTheLastRowWithItsPosition) {
+  // Fifteen racers on eight standing rows: the leaders fill seven, the eighth shows the eighth
+  // racer or the player placed below it, with the player's position. The results, by contrast,
+  // grow a row per racer.
   struct Case {
     int playerRow;
     const char* lastPosition;
@@ -126,10 +153,108 @@ TEST_F(RaceUITablesTest, APlayerBelowTheRowsTakesTheLastRowWithItsPosition) {
     EXPECT_EQ(rows[7].name->text, last->racerDetails.racerName);
     EXPECT_EQ(rows[7].name->color, last == player ? Color::green() : Color::white());
     hud->ShowRaceResults();
-    EXPECT_EQ(hud->raceResults[6].name->text, racers[6]->racerDetails.racerName);
-    EXPECT_EQ(hud->raceResults[7].position->text, c.lastPosition);
-    EXPECT_EQ(hud->raceResults[7].name->text, last->racerDetails.racerName);
+    ASSERT_EQ(hud->raceResults.size(), 15u);
+    for (size_t i = 0; i < 15; ++i) {
+      EXPECT_EQ(hud->raceResults[i].name->text, racers[i]->racerDetails.racerName) << i;
+      EXPECT_TRUE(RowShown(hud->raceResults[i])) << "without a scroll every row shows";
+    }
   }
+}
+
+TEST_F(RaceUITablesTest, TheResultsHaveARowPerRacerWithThePlayersRowInView) {
+  // Eight rows fit; a larger field gets copies of the last row, and the view is put on the
+  // player's row, as near the middle as the table's ends allow.
+  struct Case {
+    size_t racers;
+    int playerRow;
+    size_t first;  ///< the first row in view
+  };
+  for (Case c : {Case{15, 0, 0}, Case{15, 7, 3}, Case{15, 11, 7}, Case{15, 14, 7},
+                 Case{4, 2, 0}, Case{8, 7, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.racers << " racers, player " << c.playerRow);
+    Runtime::Get().Reset();
+    UIEventSystem::Reset();
+    MakeRace();
+    BuildHud(8);
+    RacerTableScroll* scroll = LayOutResultRows();
+    WakeHud();
+    std::vector<Statistics*> racers = Field(static_cast<int>(c.racers) - 1, c.playerRow);
+    for (size_t i = 0; i < racers.size(); ++i) {
+      racers[i]->finishedRace = true;
+      racers[i]->totalRaceTime = "01:" + std::to_string(10 + i) + ":00";
+      racers[i]->bestLapTime = "00:" + std::to_string(40 + i) + ":00";
+    }
+    race->_raceState = RaceState::Complete;
+    hud->UpdateUIPanels();
+    FindPlayer();
+    StepFrames(1);
+    const std::vector<RacerInfoUI>& rows = hud->raceResults;
+    ASSERT_EQ(rows.size(), std::max<size_t>(8, c.racers));
+    size_t shown = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      const bool inView = i < c.racers && i >= c.first && i < c.first + 8;
+      EXPECT_EQ(RowShown(rows[i]), inView);
+      if (i >= c.racers) continue;
+      EXPECT_EQ(rows[i].position->text, std::to_string(i + 1));
+      EXPECT_EQ(rows[i].name->text, racers[i]->racerDetails.racerName);
+      EXPECT_EQ(rows[i].vehicleName->text, racers[i]->racerDetails.vehicleName);
+      EXPECT_EQ(rows[i].totalTime->text, racers[i]->totalRaceTime);
+      EXPECT_EQ(rows[i].bestLapTime->text, racers[i]->bestLapTime);
+      EXPECT_EQ(rows[i].name->color, racers[i] == player ? Color::green() : Color::white());
+      if (!inView) continue;
+      ++shown;
+      EXPECT_EQ(RowRect(rows[i])->anchoredPosition.y, -56.0f - 54.0f * static_cast<float>(i - c.first));
+    }
+    EXPECT_EQ(shown, std::min<size_t>(c.racers, 8)) << "no empty rows, none missing";
+    EXPECT_TRUE(RowShown(rows[static_cast<size_t>(c.playerRow)]));
+    EXPECT_EQ(scroll->scrolls(), c.racers > 8);
+    EXPECT_EQ(scroll->IsInteractable(), c.racers > 8);
+    EXPECT_EQ(UIEventSystem::selected() == scroll, c.racers > 8) << "the keys scroll at once";
+  }
+}
+
+TEST_F(RaceUITablesTest, TheResultsScrollByKeysWheelAndDragAndStopAtTheEnds) {
+  MakeRace();
+  BuildHud(8);
+  RacerTableScroll* scroll = LayOutResultRows();
+  WakeHud();
+  Field(14, 0);
+  race->_raceState = RaceState::Complete;
+  hud->UpdateUIPanels();
+  FindPlayer();
+  StepFrames(1);
+  EXPECT_EQ(FirstShownResult(), 0u);
+  ASSERT_EQ(UIEventSystem::selected(), scroll);
+
+  UIEventSystem::Navigate(UIMoveDirection::Down);
+  StepFrames(1);
+  EXPECT_EQ(FirstShownResult(), 1u);
+  EXPECT_TRUE(RowShown(hud->raceResults[8]));
+  EXPECT_FALSE(RowShown(hud->raceResults[0]));
+  EXPECT_EQ(RowRect(hud->raceResults[8])->anchoredPosition.y, -56.0f - 54.0f * 7);
+
+  Input::InjectMouseScroll({0, -3});  // towards the user: down the table
+  StepFrames(2);
+  EXPECT_EQ(FirstShownResult(), 4u);
+  Input::InjectMouseScroll({0, 10});
+  StepFrames(2);
+  EXPECT_EQ(FirstShownResult(), 0u) << "the view stops at the top";
+  EXPECT_FALSE(scroll->OnMove(UIMoveDirection::Up)) << "at the top the key moves the focus on";
+
+  // Dragging up pulls later rows in, a row per row step; the view stops at the bottom.
+  scroll->OnPointerDown({700, 300});
+  scroll->OnPointerDrag({700, 300 + 54 * 3});
+  StepFrames(1);
+  EXPECT_EQ(FirstShownResult(), 3u);
+  scroll->OnPointerDrag({700, 300 + 54 * 20});
+  StepFrames(1);
+  EXPECT_EQ(FirstShownResult(), 7u);
+  EXPECT_TRUE(RowShown(hud->raceResults[14]));
+  EXPECT_FALSE(scroll->OnMove(UIMoveDirection::Down)) << "at the bottom the key moves on";
+  EXPECT_FALSE(scroll->OnMove(UIMoveDirection::Left));
+  for (size_t i = 0; i < hud->raceResults.size(); ++i)
+    EXPECT_EQ(RowShown(hud->raceResults[i]), i >= 7) << i;
 }
 
 TEST_F(RaceUITablesTest, ASpeedTrapRaceShowsTheSpeedTotalAfterTheName) {

@@ -104,6 +104,8 @@ bool Input::GetKeyUp(KeyCode key) { return S().Up(key); }
 bool Input::anyKey() { return S().anyHeld(); }
 bool Input::anyKeyDown() { return S().anyDown(); }
 
+Vector2 Input::mouseScrollDelta() { return S().wheel(); }
+
 Vector3 Input::mousePosition() {
   Vector2 m = S().mouse();
   return {m.x, m.y, 0};
@@ -228,6 +230,13 @@ void Input::InjectMousePosition(const Vector2& pixels) {
   InputState::Event e;
   e.kind = InputState::Event::Kind::Mouse;
   e.vector = {pixels.x, pixels.y, 0};
+  QueueInjected(e);
+}
+
+void Input::InjectMouseScroll(const Vector2& notches) {
+  InputState::Event e;
+  e.kind = InputState::Event::Kind::Wheel;
+  e.vector = {notches.x, notches.y, 0};
   QueueInjected(e);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/result.h"
+#include "platform/core/vector2.h"
 #include "platform/core/vector3.h"
 #include "platform/input/input_axis.h"
 #include "platform/input/key_code.h"
@@ -43,6 +44,8 @@ class Input {
   static bool GetMouseButton(int button);
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
+  /// Mouse wheel notches turned this frame: y > 0 away from the user (up), x > 0 to the right.
+  static Vector2 mouseScrollDelta();
 
   /// Fingers on the screen this frame. Without a touch screen the left mouse button acts as
   /// finger 0.
@@ -78,6 +81,8 @@ class Input {
   static void InjectTouch(int fingerId, const Vector2& position, TouchPhase phase);
   static void InjectAcceleration(const Vector3& gravityUnits);
   static void InjectMousePosition(const Vector2& pixels);
+  /// Wheel notches turned in the next frame (y > 0 up).
+  static void InjectMouseScroll(const Vector2& notches);
 
   /// Sets every axis value back to 0 (e.g. after a pause menu).
   static void ResetInputAxes();

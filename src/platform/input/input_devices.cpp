@@ -289,6 +289,13 @@ void InputDevices::Handle(const SDL_Event& e) {
       s.SetMouse({static_cast<float>(e.button.x), static_cast<float>(_height - e.button.y)});
       s.SetKey(FromSdlMouseButton(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      // A "flipped" wheel reports turns reversed; notches here always count y > 0 as up.
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      s.AddWheel({flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

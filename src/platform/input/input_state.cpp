@@ -71,6 +71,7 @@ void InputState::Reset() {
   _touches.clear();
   _endNextFrame.clear();
   _mouseTouch.clear();
+  _wheel = {};
   _mouse = _mouseAtLastFrame = {};
   _acceleration = {};
   _queue.clear();
@@ -88,6 +89,7 @@ void InputState::BeginFrame() {
   _down = {};
   _up = {};
   _anyDown = false;
+  _wheel = {};
   // Fingers that ended last frame are gone; the others stand still until an event moves them.
   size_t kept = 0;
   for (size_t i = 0; i < _touches.size(); ++i) {
@@ -125,6 +127,9 @@ void InputState::Apply(const Event& e) {
       break;
     case Event::Kind::Mouse:
       SetMouse({e.vector.x, e.vector.y});
+      break;
+    case Event::Kind::Wheel:
+      AddWheel({e.vector.x, e.vector.y});
       break;
     case Event::Kind::Acceleration:
       SetAcceleration(e.vector);

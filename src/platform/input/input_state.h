@@ -33,7 +33,7 @@ class InputState {
 
   /// Something that happened since the last frame, applied at the start of the next one.
   struct Event {
-    enum class Kind { Key, PadAxis, PadButton, Touch, Mouse, Acceleration } kind = Kind::Key;
+    enum class Kind { Key, PadAxis, PadButton, Touch, Mouse, Wheel, Acceleration } kind = Kind::Key;
     int code = 0;
     float value = 0;
     Vector3 vector;
@@ -57,6 +57,8 @@ class InputState {
   int PadIndex(int id) const;
   void SetTouch(int fingerId, const Vector2& position, TouchPhase phase);
   void SetMouse(const Vector2& pixels) { _mouse = pixels; }
+  /// Wheel turns add up within a frame; the sum counts for that frame only.
+  void AddWheel(const Vector2& notches) { _wheel += notches; }
   void SetAcceleration(const Vector3& v) { _acceleration = v; }
 
   void Reset();
@@ -70,6 +72,7 @@ class InputState {
   bool anyDown() const { return _anyDown; }
   float PadAxis(GamepadAxis axis) const;
   Vector2 mouse() const { return _mouse; }
+  Vector2 wheel() const { return _wheel; }
   Vector3 acceleration() const { return _acceleration; }
   const std::vector<Touch>& touches() const;
   const std::vector<std::string>& joystickNames() const { return _joystickNames; }
@@ -98,6 +101,7 @@ class InputState {
   std::vector<bool> _endNextFrame;  ///< a finger that began and ended within one frame
   std::vector<Touch> _mouseTouch;   ///< the pointer standing in for a finger
   Vector2 _mouse, _mouseAtLastFrame;
+  Vector2 _wheel;  ///< wheel notches this frame
   Vector3 _acceleration;
   std::vector<InputAxis> _axes;
   std::vector<float> _values;

@@ -237,6 +237,16 @@ TEST_F(InputTest, FingersGoThroughTheirPhases) {
   EXPECT_EQ(Input::touchCount(), 1);
 }
 
+TEST_F(InputTest, WheelNotchesCountForTheFrameTheyWereTurnedIn) {
+  Input::InjectMouseScroll({0, 1});
+  Input::InjectMouseScroll({0, 2});
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+  Frame();
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 3)) << "the turns of one frame add up";
+  Frame();
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+}
+
 TEST_F(InputTest, TheMouseStandsInForOneFinger) {
   Input::InjectMousePosition({40, 60});
   Frame();
