@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "ads/my_ads_manager.h"
-#include "hud/racer_table_scroll.h"
 #include "audio/sound_manager.h"
+#include "hud/racer_table_scroll.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/car_physics/car_physics_settings.h"
