@@ -562,6 +562,51 @@ void DirtBike(const VehicleMeasures& m, VehicleParts& parts) {
 
 }  // namespace
 
+namespace {
+
+/// The way a needle turned `zDeg` round z points, in the dial's plane.
+Vector3 NeedleWay(float zDeg) {
+  // An unturned needle points 195 degrees anticlockwise from straight up, so kDialZero (300)
+  // lands on the lower left and kDialFull (30) on the lower right.
+  float a = (195.0f + zDeg) * Mathf::Deg2Rad;
+  return {-std::sin(a), std::cos(a), 0};
+}
+
+}  // namespace
+
+void VehicleMeshes::AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine) {
+  const float r = std::max(radius, 0.005f);
+  MeshBuilder b(into);
+  b.SetTransform(place);
+  b.SetColor(kChrome);
+  b.Torus({0, 0, 0.002f}, Vector3::forward(), r, r * 0.08f, 24, 6);
+  b.SetColor(kBlack);
+  b.Cylinder({0, 0, 0.004f}, {0, 0, r * 0.5f}, r, r * 0.8f, 20, true, false);
+  const int marks = 10;
+  for (int i = 0; i <= marks; ++i) {
+    float t = static_cast<float>(i) / marks;
+    Vector3 way = NeedleWay(kDialZero + (kDialFull - kDialZero) * t);
+    bool major = i % 2 == 0;
+    b.SetColor(redLine && t > 0.79f ? Color{0.9f, 0.12f, 0.08f, 1} : kWhite);
+    b.Capsule(way * (r * (major ? 0.66f : 0.76f)) + Vector3{0, 0, -0.001f},
+              way * (r * 0.88f) + Vector3{0, 0, -0.001f}, r * 0.045f, r * 0.045f, 4, 1);
+  }
+  b.SetColor(kDark);
+  b.Disc({0, 0, -0.002f}, Vector3::back(), r * 0.14f, 10);
+}
+
+std::shared_ptr<Mesh> VehicleMeshes::Needle(float radius) {
+  const float r = std::max(radius, 0.005f);
+  auto mesh = NewMesh("Needle");
+  MeshBuilder b(*mesh);
+  Vector3 way = NeedleWay(0), lift{0, 0, -0.006f};
+  b.SetColor(Color{1.0f, 0.38f, 0.05f, 1});
+  b.Capsule(lift - way * (r * 0.18f), lift + way * (r * 0.84f), r * 0.05f, r * 0.025f, 5, 1);
+  b.SetColor(kGrey);
+  b.Disc(lift + Vector3{0, 0, -0.002f}, Vector3::back(), r * 0.1f, 10);
+  return Done(mesh);
+}
+
 VehicleParts VehicleMeshes::Body(const VehicleMeasures& measures) {
   VehicleParts parts;
   switch (measures.style) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/core/matrix4x4.h"
 #include "platform/core/mesh.h"
 #include "platform/core/reflection.h"
 
@@ -49,6 +50,17 @@ class VehicleMeshes {
   /// A rim with its spokes and hub round the x axis; `side` +1 shows its face towards +x (a
   /// right-hand car wheel), -1 towards -x, 0 on both sides (a motorbike wheel).
   static std::shared_ptr<Mesh> Rim(VehicleStyle style, float radius, float width, int side);
+  /// Needle angles round z (degrees) at a dial's first and last mark: a needle turned from
+  /// kDialZero down to kDialFull sweeps clockwise, as the viewer sees it, from lower left over
+  /// the top to lower right. Both stay clear of 0/360, where read-back angles wrap.
+  static constexpr float kDialZero = 300, kDialFull = 30;
+  /// Adds an instrument dial to `into`, made in a space centred on the needle's pivot with its
+  /// face towards -z (the viewer) and moved by `place`: bezel, face, marks from kDialZero to
+  /// kDialFull (the last fifth red when `redLine`) and the hub.
+  static void AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine);
+  /// A needle for a dial of `radius`, round its pivot at the origin, just in front of the face
+  /// (-z); turned to kDialZero it points at the first mark.
+  static std::shared_ptr<Mesh> Needle(float radius);
   /// True for the two motorbike styles.
   static bool IsBike(VehicleStyle style) {
     return style == VehicleStyle::RoadBike || style == VehicleStyle::DirtBike;

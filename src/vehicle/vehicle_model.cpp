@@ -44,6 +44,9 @@ void VehicleModel::Reflect(TypeBuilder<VehicleModel>& t) {
       .Field("steeringWheel", &VehicleModel::steeringWheel)
       .Field("headLights", &VehicleModel::headLights)
       .Field("brakeLights", &VehicleModel::brakeLights)
+      .Field("speedNeedle", &VehicleModel::speedNeedle)
+      .Field("rpmNeedle", &VehicleModel::rpmNeedle)
+      .Field("dialRadius", &VehicleModel::dialRadius)
       .Field("wheels", &VehicleModel::wheels)
       .Field("paint", &VehicleModel::paint)
       .Field("glass", &VehicleModel::glass)
@@ -119,6 +122,27 @@ bool VehicleModel::Build() {
     o->SetActive(true);
     ++made;
   };
+  // Dials cost no draw of their own: each face joins the mesh of the part its needle hangs on,
+  // made round the needle's pivot in its parent's space; a needle is one small renderer.
+  const float dialR = std::clamp(dialRadius, 0.01f, 0.5f);
+  std::shared_ptr<Mesh> needleMesh;
+  for (Transform* needle : {speedNeedle.get(), rpmNeedle.get()}) {
+    if (!needle) continue;
+    const bool onBars = parts.frontEnd && frontEnd && needle->IsChildOf(frontEnd.get());
+    std::shared_ptr<Mesh>& into = onBars ? parts.frontEnd : parts.trim;
+    if (!into) {
+      into = std::make_shared<Mesh>();
+      into->name = "Dials";
+    }
+    Matrix4x4 parentToWorld = needle->parent() ? needle->parent()->localToWorldMatrix()
+                                               : Matrix4x4::identity();
+    VehicleMeshes::AddDial(*into,
+                           root->worldToLocalMatrix() * parentToWorld *
+                               Matrix4x4::TRS(needle->localPosition(), Quaternion::identity(),
+                                              Vector3::one()),
+                           dialR, needle == rpmNeedle.get());
+    if (!needleMesh) needleMesh = VehicleMeshes::Needle(dialR);
+  }
   Transform* bodyAt = body ? body.get() : root;
   place(parts.paint, bodyAt, "Paint", paint, true, true);
   place(parts.glass, bodyAt, "Glass", glass, true, false);
@@ -129,6 +153,8 @@ bool VehicleModel::Build() {
     place(parts.brakeGlow, lights->transform(), "Glow", brakeLightGlow, true, false);
   place(parts.frontEnd, frontEnd.get(), "FrontEnd", trim, true, true);
   place(parts.steering, steeringWheel.get(), "Rim", trim, false, false);
+  for (Transform* needle : {speedNeedle.get(), rpmNeedle.get()})
+    if (needle) place(needleMesh, needle, "Needle", trim, false, false);
 
   // Every wheel shares its side's meshes; a car's rims face outwards on both sides.
   std::shared_ptr<Mesh> tyreMesh = VehicleMeshes::Tyre(style, measures.wheelRadius,

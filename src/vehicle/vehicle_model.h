@@ -1,6 +1,6 @@
 // A vehicle's look, made when it wakes in a scene that is drawn: body panels, glass, trim and
 // lamps (or a bike's panels, frame, engine, exhausts and front end) and, on every visual wheel,
-// a tyre and a rim, one mesh per material so a vehicle is a handful of draws. Headless runs and
+// a tyre and a rim, and dials with their needles, one mesh per material so a vehicle is a handful of draws. Headless runs and
 // templates build nothing; the colliders and everything the simulation reads stay as they are.
 #pragma once
 
@@ -33,6 +33,11 @@ class VehicleModel : public Component, public MaterialUser {
   Ref<Transform> steeringWheel;
   /// The groups shown while the lamps are lit; each gets its lit lenses ("Glow").
   Ref<SceneObject> headLights, brakeLights;
+  /// The instrument needles (optional), each turning round its own z; each gets its "Needle",
+  /// and a dial round its pivot goes into the mesh of the part it hangs on (the front end on a
+  /// motorbike's bars, the body's "Trim" otherwise).
+  Ref<Transform> speedNeedle, rpmNeedle;
+  float dialRadius = 0.05f;  ///< metres
   /// The visual wheels the controller turns; each gets a "Tyre" and a "Rim".
   std::vector<Ref<Transform>> wheels;
 

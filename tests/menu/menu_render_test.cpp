@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "menu/menu_fixture.h"
 #include "platform/animation/humanoid_body.h"
@@ -150,6 +151,13 @@ TEST_F(MenuRenderTest, EveryShowroomVehicleStandsWithItsRiderAndItsLampsBlink) {
     StepFrames(9, 0.25f);  // a little over two seconds
     EXPECT_NE(display->brakeEffectsOn, lit) << "the lamps blink";
     EXPECT_EQ(display->brakeEffects->activeSelf(), display->brakeEffectsOn);
+    // Past a second of the sweep its drawn needles stand at the top of their ranges.
+    for (auto [needle, range] : {std::pair{display->SpeedNeedle, display->SpeedNeedleRotateRange},
+                                 std::pair{display->RpmNeedle, display->RpmNeedleRotateRange}}) {
+      ASSERT_TRUE(needle);
+      EXPECT_EQ(needle->childCount(), 1) << "its needle mesh";
+      EXPECT_NEAR(needle->localEulerAngles().z, range.y, 1);
+    }
 
     Capture("showroom_" + v.resourceName + flavour);
     // Paint, suit and lamps: strong colours over the grey showroom, in the middle.

@@ -2,7 +2,7 @@
 // for two seconds and off for two, the read-outs counting up to about 100 and 1000 and back, the
 // needles, steering wheel and front wheels following; and a model without front lamps, brake
 // lamps or one of its front wheels animates what it has. The bundled vehicles carry it switched
-// off, with every ref it animates in place.
+// off, with every ref it animates in place, its needles those the vehicle model draws.
 #include "vehicle/car_components.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "platform/ui/ui_text.h"
 #include "support/bundled_content.h"
 #include "support/runtime_fixture.h"
+#include "vehicle/vehicle_model.h"
 
 namespace apex {
 namespace {
@@ -192,6 +193,25 @@ TEST_F(CarComponentsTest, TheBundledVehiclesCarryItSwitchedOffWithTheirLampsAndW
     EXPECT_EQ(static_cast<bool>(display->steeringWheel), c.car);
     EXPECT_EQ(static_cast<bool>(display->wheel_FL), c.car);
     EXPECT_EQ(static_cast<bool>(display->wheel_FR), c.car);
+    // Both needles are the ones the model draws on its dials; they rest on the first mark and
+    // sweep clockwise over the marks, clear of where read-back angles wrap.
+    auto* model = source->GetComponent<VehicleModel>();
+    ASSERT_NE(model, nullptr);
+    struct Needle {
+      Transform *turned, *drawn;
+      Vector2 range;
+    };
+    for (Needle n : {Needle{display->SpeedNeedle.get(), model->speedNeedle.get(),
+                            display->SpeedNeedleRotateRange},
+                     Needle{display->RpmNeedle.get(), model->rpmNeedle.get(),
+                            display->RpmNeedleRotateRange}}) {
+      ASSERT_NE(n.turned, nullptr);
+      EXPECT_EQ(n.turned, n.drawn);
+      EXPECT_FLOAT_EQ(n.range.x, VehicleMeshes::kDialZero);
+      EXPECT_LT(n.range.y, n.range.x);
+      EXPECT_GE(n.range.y, VehicleMeshes::kDialFull);
+      EXPECT_NEAR(n.turned->localEulerAngles().z, n.range.x, 0.01f);
+    }
   }
   testing::ReleaseBundledContent();
 }

@@ -1,7 +1,8 @@
 // The bundled vehicles' generated looks: nothing is made where frames are not drawn; where they
 // are, each vehicle gets its body, glass, trim, lamps and a tyre and rim on every visual wheel,
 // each part one mesh of one material, sized by the vehicle's measures and hung where the
-// controller moves it (brake lamps in the brake-light group, the fork on the handlebars).
+// controller moves it (brake lamps in the brake-light group, the fork on the handlebars), and
+// two dials with their needles.
 #include "vehicle/vehicle_model.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,21 @@ TEST_F(VehicleModelTest, EachVehicleGetsItsPartsOneMeshPerMaterial) {
       EXPECT_NE(Child(model->steeringWheel.get(), "Rim"), nullptr) << "the steering wheel";
     }
 
+    // Two dials: each face joins the mesh of the part its needle hangs on (the bars' front end
+    // on a motorbike, the body's trim on a car) round the needle's pivot; a needle on each.
+    SceneObject* faces = k.car ? Child(body, "Trim") : Child(model->frontEnd.get(), "FrontEnd");
+    ASSERT_NE(faces, nullptr);
+    for (Transform* needle : {model->speedNeedle.get(), model->rpmNeedle.get()}) {
+      ASSERT_NE(needle, nullptr);
+      EXPECT_NE(Child(needle, "Needle"), nullptr);
+      int aroundPivot = 0;
+      for (const Vector3& p : faces->GetComponent<MeshFilter>()->mesh->vertices)
+        if ((faces->transform()->TransformPoint(p) - needle->position()).magnitude() <
+            model->dialRadius * 1.1f)
+          ++aroundPivot;
+      EXPECT_GT(aroundPivot, 100);
+    }
+
     // Every visual wheel: a tyre of the wheel's radius round its axle, and a rim.
     ASSERT_EQ(static_cast<int>(model->wheels.size()), k.wheels);
     for (const Ref<Transform>& w : model->wheels) {
@@ -151,7 +167,8 @@ TEST_F(VehicleModelTest, EachVehicleGetsItsPartsOneMeshPerMaterial) {
       }
     }
 
-    // A handful of draws: one renderer per part and material, not one per shape.
+    // A handful of draws: one renderer per part and material, not one per shape; the dial
+    // faces add none.
     std::set<std::pair<const Transform*, const Material*>> seen;
     int renderers = 0;
     for (MeshRenderer* r : v->GetComponentsInChildren<MeshRenderer>(true)) {
@@ -159,7 +176,7 @@ TEST_F(VehicleModelTest, EachVehicleGetsItsPartsOneMeshPerMaterial) {
       EXPECT_TRUE(seen.insert({r->transform()->parent(), r->sharedMaterial()}).second)
           << "two meshes of one material under " << r->transform()->parent()->gameObject()->name;
     }
-    EXPECT_LE(renderers, k.car ? 16 : 12);
+    EXPECT_LE(renderers, k.car ? 18 : 14) << "the two needles are a renderer each";
   }
 }
 
