@@ -574,7 +574,8 @@ Vector3 NeedleWay(float zDeg) {
 
 }  // namespace
 
-void VehicleMeshes::AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine) {
+void VehicleMeshes::AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine,
+                            const Vector3* mount) {
   const float r = std::max(radius, 0.005f);
   MeshBuilder b(into);
   b.SetTransform(place);
@@ -593,6 +594,7 @@ void VehicleMeshes::AddDial(Mesh& into, const Matrix4x4& place, float radius, bo
   }
   b.SetColor(kDark);
   b.Disc({0, 0, -0.002f}, Vector3::back(), r * 0.14f, 10);
+  if (mount) b.Capsule({0, 0, r * 0.4f}, *mount, r * 0.14f, r * 0.14f, 6, 1);
 }
 
 std::shared_ptr<Mesh> VehicleMeshes::Needle(float radius) {

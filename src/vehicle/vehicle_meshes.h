@@ -56,8 +56,10 @@ class VehicleMeshes {
   static constexpr float kDialZero = 300, kDialFull = 30;
   /// Adds an instrument dial to `into`, made in a space centred on the needle's pivot with its
   /// face towards -z (the viewer) and moved by `place`: bezel, face, marks from kDialZero to
-  /// kDialFull (the last fifth red when `redLine`) and the hub.
-  static void AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine);
+  /// kDialFull (the last fifth red when `redLine`) and the hub; with a `mount` (in the dial's
+  /// space) a stay runs from the dial's back to it.
+  static void AddDial(Mesh& into, const Matrix4x4& place, float radius, bool redLine,
+                      const Vector3* mount = nullptr);
   /// A needle for a dial of `radius`, round its pivot at the origin, just in front of the face
   /// (-z); turned to kDialZero it points at the first mark.
   static std::shared_ptr<Mesh> Needle(float radius);

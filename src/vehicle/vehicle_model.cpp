@@ -136,11 +136,14 @@ bool VehicleModel::Build() {
     }
     Matrix4x4 parentToWorld = needle->parent() ? needle->parent()->localToWorldMatrix()
                                                : Matrix4x4::identity();
-    VehicleMeshes::AddDial(*into,
-                           root->worldToLocalMatrix() * parentToWorld *
-                               Matrix4x4::TRS(needle->localPosition(), Quaternion::identity(),
-                                              Vector3::one()),
-                           dialR, needle == rpmNeedle.get());
+    const Matrix4x4 dialToWorld =
+        parentToWorld *
+        Matrix4x4::TRS(needle->localPosition(), Quaternion::identity(), Vector3::one());
+    // A clock on the bars is stayed to their middle rather than left floating.
+    Vector3 mount;
+    if (onBars) mount = dialToWorld.inverse().MultiplyPoint3x4(frontEnd->position());
+    VehicleMeshes::AddDial(*into, root->worldToLocalMatrix() * dialToWorld, dialR,
+                           needle == rpmNeedle.get(), onBars ? &mount : nullptr);
     if (!needleMesh) needleMesh = VehicleMeshes::Needle(dialR);
   }
   Transform* bodyAt = body ? body.get() : root;
