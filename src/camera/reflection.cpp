@@ -19,6 +19,7 @@ Reflection::Reflection(const Reflection& other)
       reflectionQuality(other.reflectionQuality),
       m_ClipPlaneOffset(other.m_ClipPlaneOffset),
       m_ReflectLayers(other.m_ReflectLayers),
+      reflectionDistance(other.reflectionDistance),
       m_DisablePixelLights(other.m_DisablePixelLights) {}
 
 void Reflection::Reflect(TypeBuilder<Reflection>& t) {
@@ -85,6 +86,9 @@ void Reflection::OnWillRenderObject(Camera& camera) {
   reflectionCamera->cullingMask =
       m_ReflectLayers & current->cullingMask & ~(1u << kNeverReflectedLayer);
   reflectionCamera->targetTexture = m_ReflectionTexture;
+  reflectionCamera->cullDistance = reflectionDistance > 0 && current->cullDistance > 0
+                                       ? std::min(reflectionDistance, current->cullDistance)
+                                       : std::max(reflectionDistance, current->cullDistance);
 
   // The mirrored view turns front faces around.
   const bool oldCulling = Camera::invertCulling;

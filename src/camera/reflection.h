@@ -36,6 +36,9 @@ class Reflection : public Component, public WillRenderObject {
   float m_ClipPlaneOffset = 0.02f;
   /// Layers drawn into the reflection (bit i = layer i).
   uint32_t m_ReflectLayers = Layers::kAllLayers;
+  /// Objects farther than this from the mirrored camera are left out of the reflection, metres
+  /// (0 = the viewer's own draw distance): a cheaper mirror shows only what is near.
+  float reflectionDistance = 0;
 
   static void Reflect(TypeBuilder<Reflection>& t);
 

@@ -1,11 +1,13 @@
 // The track's dressing: painted lines along the route's cross-sections, the gantry and stands as
 // boxes in a frame facing the road, tyre stacks on the outside of bends and a seeded scatter of
-// trees away from the track, each kind gathered into one vertex-coloured mesh.
+// trees away from the track, each kind gathered into vertex-coloured meshes, one per square of
+// ground it covers, so what is out of view or far away is not drawn.
 #include "world/track_dressing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "platform/core/debug.h"
 #include "platform/core/mathf.h"
@@ -40,6 +42,53 @@ class Scatter {
 };
 
 Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, 1}; }
+
+/// Edge of the ground squares the scenery is cut into, metres: small enough that the view and a
+/// draw distance leave most of a track out, large enough that a frame draws few meshes.
+constexpr float kChunkSize = 150;
+/// How far the mirrors reach at the middle graphics level, metres.
+constexpr float kMediumReflectionDistance = 150;
+
+/// Cuts `mesh` into one mesh per `size` x `size` square of ground, each triangle going with the
+/// square under its middle; the pieces come in square order (west to east, then south to north).
+std::vector<std::shared_ptr<Mesh>> SplitIntoSquares(const Mesh& mesh, float size) {
+  std::map<std::pair<int, int>, std::vector<uint32_t>> squares;
+  const size_t count = mesh.triangles.size() / 3;
+  for (size_t t = 0; t < count; ++t) {
+    const Vector3 middle =
+        (mesh.vertices[mesh.triangles[t * 3]] + mesh.vertices[mesh.triangles[t * 3 + 1]] +
+         mesh.vertices[mesh.triangles[t * 3 + 2]]) /
+        3.0f;
+    squares[{static_cast<int>(std::floor(middle.x / size)),
+             static_cast<int>(std::floor(middle.z / size))}]
+        .push_back(static_cast<uint32_t>(t));
+  }
+  std::vector<std::shared_ptr<Mesh>> pieces;
+  std::vector<uint32_t> remap(mesh.vertices.size(), UINT32_MAX);
+  const bool normals = mesh.normals.size() == mesh.vertices.size();
+  const bool uv = mesh.uv.size() == mesh.vertices.size();
+  const bool colors = mesh.colors.size() == mesh.vertices.size();
+  for (const auto& [square, triangles] : squares) {
+    auto piece = std::make_shared<Mesh>();
+    for (uint32_t t : triangles)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t v = mesh.triangles[t * 3 + static_cast<uint32_t>(k)];
+        if (remap[v] == UINT32_MAX) {
+          remap[v] = static_cast<uint32_t>(piece->vertices.size());
+          piece->vertices.push_back(mesh.vertices[v]);
+          if (normals) piece->normals.push_back(mesh.normals[v]);
+          if (uv) piece->uv.push_back(mesh.uv[v]);
+          if (colors) piece->colors.push_back(mesh.colors[v]);
+        }
+        piece->triangles.push_back(remap[v]);
+      }
+    for (uint32_t t : triangles)
+      for (int k = 0; k < 3; ++k)
+        remap[mesh.triangles[t * 3 + static_cast<uint32_t>(k)]] = UINT32_MAX;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
 
 /// The place and frame along the route: sample index, position and its horizontal axes.
 struct Frame {
@@ -82,8 +131,14 @@ void TrackDressing::UpdateReflectionQuality() {
   const ReflectionQuality quality = level <= 0   ? ReflectionQuality::Low
                                     : level == 1 ? ReflectionQuality::Medium
                                                  : ReflectionQuality::High;
+  // The lowest level draws no reflection at all (the pools stay dark and glossy); the middle
+  // one mirrors only what is near.
   for (const Ref<Reflection>& mirror : _mirrors)
-    if (Reflection* r = mirror.get()) r->reflectionQuality = quality;
+    if (Reflection* r = mirror.get()) {
+      r->reflectionQuality = quality;
+      r->reflectionDistance = level == 1 ? kMediumReflectionDistance : 0;
+      r->SetEnabled(level > 0);
+    }
 }
 
 bool TrackDressing::Dress() {
@@ -156,17 +211,21 @@ bool TrackDressing::Dress() {
   auto material = std::make_shared<Material>("Standard");
   material->name = "Track dressing";
   material->SetFloat("_Glossiness", 0.15f);
-  auto emit = [&](const char* objectName, std::shared_ptr<Mesh> mesh, bool shadows) {
-    if (mesh->vertices.empty()) return;
-    mesh->name = objectName;
-    mesh->MarkChanged();
-    SceneObject* o = SceneObject::CreateIn(*holder->scene(), objectName, holder->transform(), false);
-    o->AddComponent<MeshFilter>()->mesh = mesh;
-    auto* r = o->AddComponent<MeshRenderer>();
-    r->SetSharedMaterial(material);
-    if (!shadows) r->shadowCastingMode = ShadowCastingMode::Off;
-    o->SetActive(true);
-    _meshes.push_back(mesh);
+  // Each kind goes in as one object per square of ground it covers, all of the kind's name.
+  auto emit = [&](const char* objectName, std::shared_ptr<Mesh> whole, bool shadows) {
+    if (whole->vertices.empty()) return;
+    for (std::shared_ptr<Mesh>& mesh : SplitIntoSquares(*whole, kChunkSize)) {
+      mesh->name = objectName;
+      mesh->MarkChanged();
+      SceneObject* o =
+          SceneObject::CreateIn(*holder->scene(), objectName, holder->transform(), false);
+      o->AddComponent<MeshFilter>()->mesh = mesh;
+      auto* r = o->AddComponent<MeshRenderer>();
+      r->SetSharedMaterial(material);
+      if (!shadows) r->shadowCastingMode = ShadowCastingMode::Off;
+      o->SetActive(true);
+      _meshes.push_back(std::move(mesh));
+    }
   };
 
   const Color white{0.93f, 0.93f, 0.9f, 1};

@@ -78,7 +78,7 @@ class TrackDressing : public Component {
   bool Dress();
 
   /// The meshes made, in order (markings, gantry, grandstands, tyre walls, trees, wet
-  /// patches); empty ones are left out.
+  /// patches), each kind cut into squares of ground named after it; empty ones are left out.
   const std::vector<std::shared_ptr<Mesh>>& meshes() const { return _meshes; }
 
  private:

@@ -206,6 +206,9 @@ TEST_F(TrackScenesTest, EveryBundledTrackLoadsWithTheRacePartsAndGroundUnderTheR
     ASSERT_TRUE(CameraManager::instance && CameraManager::instance->minimapCamera);
     const Camera* minimap = CameraManager::instance->minimapCamera.get();
     EXPECT_TRUE(minimap->orthographic);
+    // The map draws the road, the ground and the racers' dots only, not the scenery or cars.
+    EXPECT_EQ(minimap->cullingMask,
+              (1u << Layers::NameToLayer("Ground")) | (1u << Layers::NameToLayer("Minimap")));
     Vector3 player = SceneObject::FindWithTag("Player")->transform()->position();
     Vector3 above = minimap->transform()->position();
     EXPECT_NEAR(above.x, player.x, 1e-3f);
@@ -235,6 +238,17 @@ TEST_F(TrackScenesTest, EveryTrackIsDressedWithTreesClearOfTheRouteAndNothingTha
                 kinds.count("Trees"));
     // Scenery stays a modest load for the renderer.
     EXPECT_LT(vertices, 400000u);
+    // It comes in pieces of ground, so what is out of view or far away is left out: several
+    // pieces of trees, none much larger than a 150 m square.
+    size_t treePieces = 0;
+    for (const auto& mesh : dressing->meshes()) {
+      if (mesh->name != "Trees") continue;
+      ++treePieces;
+      Vector3 lo, hi;
+      mesh->GetBounds(lo, hi);
+      EXPECT_LT(std::max(hi.x - lo.x, hi.z - lo.z), 170.0f);
+    }
+    EXPECT_GT(treePieces, 3u);
     const TrackBuilder& builder = *dressing->gameObject()->GetComponent<TrackBuilder>();
     const float clear = builder.roadWidth / 2 + builder.kerbWidth + builder.runoffWidth;
     for (const auto& mesh : dressing->meshes()) {
@@ -318,6 +332,9 @@ TEST_F(TrackScenesTest, CoastlinesWetPatchIsAFlatMirrorJustAboveTheRoadWithTrees
     QualitySettings::SetQualityLevel(level);
     StepFrames(1);
     EXPECT_EQ(mirror->reflectionQuality, quality) << "level " << level;
+    // The lowest level draws no reflection; the middle one only what is near.
+    EXPECT_EQ(mirror->isActiveAndEnabled(), level > 0) << "level " << level;
+    EXPECT_EQ(mirror->reflectionDistance > 0, level == 1) << "level " << level;
   }
   QualitySettings::ResetToDefaults();
 }

@@ -2,6 +2,7 @@
 #include "platform/animation/humanoid_body.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/animation/animator.h"
 #include "platform/animation/humanoid_skeleton.h"
@@ -228,7 +229,9 @@ void HumanoidBody::UpdateMesh() {
   auto* filter = GetComponent<MeshFilter>();
   if (!filter) return;
   // A copy arrives holding its original's mesh: it draws into one of its own.
+  bool fresh = _pose.size() != _segments.size();
   if (!_mesh || filter->mesh != _mesh) {
+    fresh = true;
     _mesh = std::make_shared<Mesh>();
     _mesh->name = gameObject()->name + " body";
     _mesh->dynamic = true;
@@ -239,17 +242,23 @@ void HumanoidBody::UpdateMesh() {
     _mesh->normals.resize(_local.normals.size());
     filter->mesh = _mesh;
   }
+  if (fresh) _pose.assign(_segments.size(), Matrix4x4{});
+  bool changed = fresh;
   const Matrix4x4 toRoot = transform()->worldToLocalMatrix();
-  for (const Segment& seg : _segments) {
+  for (size_t k = 0; k < _segments.size(); ++k) {
+    const Segment& seg = _segments[k];
     Transform* bone = Bone(seg.bone);
     if (!bone) continue;
     Matrix4x4 m = toRoot * bone->localToWorldMatrix();
+    if (!fresh && std::memcmp(&m, &_pose[k], sizeof m) == 0) continue;
+    _pose[k] = m;
+    changed = true;
     for (uint32_t i = seg.first; i < seg.first + seg.count; ++i) {
       _mesh->vertices[i] = m.MultiplyPoint3x4(_local.vertices[i]);
       _mesh->normals[i] = m.MultiplyVector(_local.normals[i]).normalized();
     }
   }
-  _mesh->MarkChanged();
+  if (changed) _mesh->MarkChanged();
 }
 
 }  // namespace apex

@@ -9,6 +9,7 @@
 #include "platform/animation/human_body_bones.h"
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/matrix4x4.h"
 #include "platform/core/mesh.h"
 #include "platform/render/material.h"
 #include "platform/render/will_render_object.h"
@@ -42,7 +43,9 @@ class HumanoidBody : public Component, public WillRenderObject {
   void Awake() override;
   /// Makes what is missing: the bones, the helmet, the segment shapes and the drawn mesh.
   void Build();
-  /// Poses the segments into the drawn mesh from the bones as they are now.
+  /// Poses the segments into the drawn mesh from the bones as they are now; segments whose bone
+  /// has not moved against the body keep their vertices, and an unchanged pose is not sent to
+  /// the GPU again.
   void UpdateMesh();
   void OnWillRenderObject(Camera& camera) override;
 
@@ -64,6 +67,8 @@ class HumanoidBody : public Component, public WillRenderObject {
   std::vector<Segment> _segments;
   std::vector<Ref<Transform>> _bones;
   std::shared_ptr<Mesh> _mesh;
+  /// Each segment's bone-to-body matrix its vertices were last posed with.
+  std::vector<Matrix4x4> _pose;
   int64_t _lastFrame = -1;
 };
 

@@ -33,6 +33,9 @@ class Camera : public Component {
   Rect rect{0, 0, 1, 1};
   /// Layers this camera draws (bit i = layer i).
   uint32_t cullingMask = Layers::kAllLayers;
+  /// Objects whose box lies farther than this from the camera are left out, world units; 0 =
+  /// only the quality level's draw distance applies (set by code, not saved).
+  float cullDistance = 0;
   /// Off-screen target; null draws to the screen.
   std::shared_ptr<RenderTexture> targetTexture;
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;

@@ -90,12 +90,21 @@ void GpuMeshCache::Upload(const Mesh& mesh, Entry& entry) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.gpu.ibo);
   }
   GLenum usage = mesh.dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertexScratch.size() * sizeof(float)),
-               _vertexScratch.data(), usage);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(_indexScratch.size() * sizeof(uint32_t)),
-               _indexScratch.data(), usage);
+  const auto vertexBytes = static_cast<GLsizeiptr>(_vertexScratch.size() * sizeof(float));
+  if (!fresh && mesh.dynamic && entry.vertexCount == n)
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _vertexScratch.data());
+  else
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _vertexScratch.data(), usage);
+  if (fresh || !mesh.dynamic || entry.indices != _indexScratch)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(_indexScratch.size() * sizeof(uint32_t)),
+                 _indexScratch.data(), usage);
   glBindVertexArray(0);
+  entry.vertexCount = n;
+  if (mesh.dynamic)
+    entry.indices = _indexScratch;
+  else
+    entry.indices.clear();
   entry.gpu.indexCount = static_cast<int>(_indexScratch.size());
   mesh.GetBounds(entry.gpu.boundsMin, entry.gpu.boundsMax);
   entry.version = mesh.version;

@@ -39,6 +39,10 @@ class GpuMeshCache {
     uint64_t version = ~uint64_t{0};
     bool dynamic = false;
     GpuMesh gpu;
+    /// A dynamic mesh's vertex count and indices as last sent: a new pose of the same shape
+    /// overwrites the vertices in place and leaves the indices alone.
+    size_t vertexCount = 0;
+    std::vector<uint32_t> indices;
   };
   void Upload(const Mesh& mesh, Entry& entry);
   static void Free(GpuMesh& gpu);

@@ -18,8 +18,10 @@ class NoAssets final : public LoadContext {
 };
 
 QualityLevel Level(const char* name, bool shadows, float distance, int resolution, int lights,
-                   int aa, int cascades, int aniso) {
+                   int aa, int cascades, int aniso, float drawDistance, float renderScale) {
   QualityLevel l;
+  l.renderScale = renderScale;
+  l.drawDistance = drawDistance;
   l.shadowCascades = cascades;
   l.anisotropicFiltering = aniso;
   l.name = name;
@@ -34,8 +36,10 @@ QualityLevel Level(const char* name, bool shadows, float distance, int resolutio
 }  // namespace
 
 std::vector<QualityLevel> QualitySettings::Defaults() {
-  return {Level("Low", false, 0, 512, 0, 0, 1, 2), Level("Medium", true, 60, 1024, 1, 0, 2, 4),
-          Level("High", true, 120, 2048, 2, 4, 3, 8), Level("Ultra", true, 200, 4096, 4, 8, 4, 16)};
+  return {Level("Low", false, 0, 512, 0, 0, 1, 2, 300, 0.7f),
+          Level("Medium", true, 60, 1024, 1, 0, 2, 4, 450, 0.85f),
+          Level("High", true, 120, 2048, 2, 4, 3, 8, 0, 1),
+          Level("Ultra", true, 200, 4096, 4, 8, 4, 16, 0, 1)};
 }
 
 void QualitySettings::ResetToDefaults() {
@@ -80,6 +84,9 @@ Status QualitySettings::LoadJson(const Json& json, const std::string& file) {
         if (level.shadowResolution < 256 || level.shadowResolution > 8192)
           return Error{levelPath + "/shadowResolution: must be 256..8192"};
         if (level.shadowDistance < 0) return Error{levelPath + "/shadowDistance: must be >= 0"};
+        if (level.drawDistance < 0) return Error{levelPath + "/drawDistance: must be >= 0"};
+        if (!(level.renderScale >= 0.5f && level.renderScale <= 1))
+          return Error{levelPath + "/renderScale: must be 0.5..1"};
         if (level.shadowCascades < 1 || level.shadowCascades > 4)
           return Error{levelPath + "/shadowCascades: must be 1..4"};
         if (level.anisotropicFiltering < 1 || level.anisotropicFiltering > 16)

@@ -24,6 +24,12 @@ struct QualityLevel {
   int shadowCascades = 1;
   /// Most anisotropic samples a texture may use (its `anisoLevel` asks), 1 = off, up to 16.
   int anisotropicFiltering = 1;
+  /// Objects whose box lies farther than this from a camera are not drawn (the ground and road
+  /// reach every camera, so they always are), world units; 0 draws everything in view.
+  float drawDistance = 0;
+  /// The scene is drawn at this fraction of the window's width and height, then stretched to
+  /// it (the user interface stays sharp): fewer pixels to shade, 0.5..1.
+  float renderScale = 1;
 
   static void Reflect(RecordBuilder<QualityLevel>& r) {
     r.Field("name", &QualityLevel::name)
@@ -34,7 +40,9 @@ struct QualityLevel {
         .Field("antiAliasing", &QualityLevel::antiAliasing)
         .Field("vSyncCount", &QualityLevel::vSyncCount)
         .Field("shadowCascades", &QualityLevel::shadowCascades)
-        .Field("anisotropicFiltering", &QualityLevel::anisotropicFiltering);
+        .Field("anisotropicFiltering", &QualityLevel::anisotropicFiltering)
+        .Field("drawDistance", &QualityLevel::drawDistance)
+        .Field("renderScale", &QualityLevel::renderScale);
   }
 };
 

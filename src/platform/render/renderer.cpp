@@ -94,6 +94,23 @@ void FrustumPlanes(const Matrix4x4& m, Vector4 planes[6]) {
   planes[5] = add(r3, r2, -1);
 }
 
+/// The draw distance of a camera: the nearer of its own and the quality level's, 0 = none.
+float DrawDistanceOf(const Camera& camera) {
+  const float level = QualitySettings::current().drawDistance;
+  const float own = camera.cullDistance;
+  if (level > 0 && own > 0) return std::min(level, own);
+  return std::max(level, own);
+}
+
+/// Whether the box reaches within `distance` of `point` (always when `distance` is 0).
+bool BoxWithin(const Vector3& point, const Vector3& min, const Vector3& max, float distance) {
+  if (distance <= 0) return true;
+  const float dx = std::max({min.x - point.x, 0.0f, point.x - max.x});
+  const float dy = std::max({min.y - point.y, 0.0f, point.y - max.y});
+  const float dz = std::max({min.z - point.z, 0.0f, point.z - max.z});
+  return dx * dx + dy * dy + dz * dz <= distance * distance;
+}
+
 bool BoxInside(const Vector4 planes[6], const Vector3& min, const Vector3& max) {
   for (int i = 0; i < 6; ++i) {
     const Vector4& p = planes[i];
@@ -256,6 +273,7 @@ void Renderer::Shutdown() {
   glDeleteTextures(6, textures);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   ReleaseScreenTarget();
+  ReleaseScaledTarget();
   glDeleteVertexArrays(1, &_skyVao);
   glDeleteVertexArrays(1, &_spriteVao);
   glDeleteBuffers(1, &_spriteVbo);
@@ -290,6 +308,22 @@ void Renderer::RenderFrame(int width, int height) {
   _screenFbo = samples > 1 && EnsureScreenTarget(_screenWidth, _screenHeight, samples) ? _msaaFbo
                                                                                        : 0;
   if (!_screenFbo) _msaaSamples = 0;
+  // A level that draws below the window's size (never together with multisampling) draws the
+  // cameras into a smaller image, stretched to the window at the end.
+  const int fullWidth = _screenWidth, fullHeight = _screenHeight;
+  const float scale = std::clamp(QualitySettings::current().renderScale, 0.5f, 1.0f);
+  bool scaled = false;
+  if (scale < 1 && !_screenFbo) {
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(fullWidth) * scale)));
+    const int h =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(fullHeight) * scale)));
+    if (EnsureScaledTarget(w, h)) {
+      scaled = true;
+      _screenFbo = _scaledFbo;
+      _screenWidth = Screen::width = w;
+      _screenHeight = Screen::height = h;
+    }
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, _screenFbo);
   glViewport(0, 0, _screenWidth, _screenHeight);
   glDisable(GL_SCISSOR_TEST);
@@ -311,7 +345,13 @@ void Renderer::RenderFrame(int width, int height) {
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i]);
   _frameGathered = false;
 
-  if (_screenFbo) ResolveScreenTarget();
+  if (scaled) {
+    StretchScaledTarget(fullWidth, fullHeight);
+    _screenWidth = Screen::width = fullWidth;
+    _screenHeight = Screen::height = fullHeight;
+  } else if (_screenFbo) {
+    ResolveScreenTarget();
+  }
   _screenFbo = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, _screenWidth, _screenHeight);
@@ -349,6 +389,57 @@ bool Renderer::EnsureScreenTarget(int width, int height, int samples) {
   _msaaHeight = height;
   _msaaSamples = samples;
   return true;
+}
+
+bool Renderer::EnsureScaledTarget(int width, int height) {
+  if (_scaledBroken) return false;
+  if (_scaledFbo && _scaledWidth == width && _scaledHeight == height) return true;
+  ReleaseScaledTarget();
+  glGenFramebuffers(1, &_scaledFbo);
+  glGenRenderbuffers(1, &_scaledColor);
+  glGenRenderbuffers(1, &_scaledDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, _scaledFbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, _scaledColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _scaledColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, _scaledDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _scaledDepth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Debug::LogWarning("renderer: no image to draw below the window's size; drawing at full size");
+    ReleaseScaledTarget();
+    _scaledBroken = true;
+    return false;
+  }
+  _scaledWidth = width;
+  _scaledHeight = height;
+  return true;
+}
+
+void Renderer::ReleaseScaledTarget() {
+  if (_scaledFbo) glDeleteFramebuffers(1, &_scaledFbo);
+  GLuint buffers[] = {_scaledColor, _scaledDepth};
+  glDeleteRenderbuffers(2, buffers);
+  _scaledFbo = _scaledColor = _scaledDepth = 0;
+  _scaledWidth = _scaledHeight = 0;
+}
+
+void Renderer::StretchScaledTarget(int width, int height) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _scaledFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, _scaledWidth, _scaledHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) {
+    Debug::LogWarning("renderer: the smaller image cannot be stretched; drawing at full size");
+    ReleaseScaledTarget();
+    _scaledBroken = true;
+  }
 }
 
 void Renderer::ReleaseScreenTarget() {
@@ -397,6 +488,8 @@ void Renderer::ResolveScreenTarget() {
 void Renderer::CallWillRender(Camera& camera) {
   bool planesMade = false;
   Vector4 planes[6];
+  Vector3 cameraPos;
+  const float drawDistance = DrawDistanceOf(camera);
   for (size_t i = 0; i < _drawables.size(); ++i) {
     if (!_drawables[i].listens) continue;
     // Copied: a listener may render another camera, which reads the same list.
@@ -405,9 +498,12 @@ void Renderer::CallWillRender(Camera& camera) {
     // Only objects the camera will draw: a mirror out of view costs no reflection render.
     if (!planesMade) {
       FrustumPlanes(camera.projectionMatrix() * camera.worldToCameraMatrix(), planes);
+      const Matrix4x4 camToWorld = camera.worldToCameraMatrix().inverse();
+      cameraPos = {camToWorld.m[3][0], camToWorld.m[3][1], camToWorld.m[3][2]};
       planesMade = true;
     }
     if (!BoxInside(planes, d.boundsMin, d.boundsMax)) continue;
+    if (!BoxWithin(cameraPos, d.boundsMin, d.boundsMax, drawDistance)) continue;
     for (Component* c : d.renderer->gameObject()->components())
       if (auto* listener = dynamic_cast<WillRenderObject*>(c); listener && c->isActiveAndEnabled())
         listener->OnWillRenderObject(camera);
@@ -485,8 +581,8 @@ void Renderer::RenderCamera(Camera& camera) {
   glDepthMask(GL_TRUE);
   switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
+      // The sky is drawn after the opaque geometry, only where nothing covers it.
       glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(SkyProjection(proj, camera) * view, f.cameraPos);
       break;
     case CameraClearFlags::SolidColor:
       glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
@@ -502,8 +598,13 @@ void Renderer::RenderCamera(Camera& camera) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  Collect(f.viewProj, f.cameraPos, camera.cullingMask);
+  Collect(f.viewProj, f.cameraPos, camera.cullingMask, DrawDistanceOf(camera));
   DrawItems(0, _firstBlended, f);
+  if (camera.clearFlags == CameraClearFlags::Skybox) {
+    DrawSky(SkyProjection(proj, camera) * view, f.cameraPos);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
   DrawItems(_firstBlended, _items.size(), f);
   DrawParticles(camera, view, f);
   DrawTexts(camera, f);
@@ -517,7 +618,9 @@ void Renderer::RenderCamera(Camera& camera) {
 }
 
 void Renderer::DrawSky(const Matrix4x4& viewProj, const Vector3& cameraPos) {
-  glDisable(GL_DEPTH_TEST);
+  // On the far plane: it shows only where no geometry has been drawn.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -547,7 +650,8 @@ void Renderer::DrawSky(const Matrix4x4& viewProj, const Vector3& cameraPos) {
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint32_t cullingMask) {
+void Renderer::Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint32_t cullingMask,
+                       float drawDistance) {
   _items.clear();
   Vector4 planes[6];
   FrustumPlanes(viewProj, planes);
@@ -556,7 +660,8 @@ void Renderer::Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint
     MeshRenderer* r = d.renderer;
     if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
     if (!(cullingMask & (1u << (r->gameObject()->layer() & 31)))) continue;
-    if (!BoxInside(planes, d.boundsMin, d.boundsMax)) {
+    if (!BoxInside(planes, d.boundsMin, d.boundsMax) ||
+        !BoxWithin(cameraPos, d.boundsMin, d.boundsMax, drawDistance)) {
       ++_culledRenderers;
       continue;
     }

@@ -119,7 +119,8 @@ class Renderer {
   bool PrepareShadows(Camera& camera, const Vector3& cameraPos);
   void DrawShadowCasters(const Cascade& cascade, int tile, int tileSize);
   void BindTarget(RenderTexture* target, int& width, int& height);
-  void Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint32_t cullingMask);
+  void Collect(const Matrix4x4& viewProj, const Vector3& cameraPos, uint32_t cullingMask,
+               float drawDistance);
   void DrawSky(const Matrix4x4& viewProj, const Vector3& cameraPos);
   void DrawItems(size_t begin, size_t end, const FrameUniforms& f);
   void SetSceneUniforms(const FrameUniforms& f);
@@ -138,6 +139,10 @@ class Renderer {
   bool EnsureScreenTarget(int width, int height, int samples);
   void ReleaseScreenTarget();
   void ResolveScreenTarget();
+  /// The image a scene drawn below the window's size goes into, and its stretch to the window.
+  bool EnsureScaledTarget(int width, int height);
+  void ReleaseScaledTarget();
+  void StretchScaledTarget(int width, int height);
   unsigned BindTexture(int unit, const std::shared_ptr<Texture>& texture, unsigned fallback);
 
   bool _initialized = false;
@@ -158,6 +163,9 @@ class Renderer {
   int _msaaWidth = 0, _msaaHeight = 0, _msaaSamples = 0;
   bool _msaaDirectBlit = true;  ///< false once a direct resolve into the window failed
   bool _msaaBroken = false;     ///< the driver cannot make the image; frames draw directly
+  unsigned _scaledFbo = 0, _scaledColor = 0, _scaledDepth = 0;
+  int _scaledWidth = 0, _scaledHeight = 0;
+  bool _scaledBroken = false;  ///< the driver cannot make or stretch the image; full size
   unsigned _screenFbo = 0;      ///< what "the screen" means for this frame's cameras
   float _maxAnisotropy = 1;
   std::vector<Drawable> _drawables;

@@ -36,17 +36,28 @@ TEST_F(RenderGlTest, MultisamplingSmoothsEdgesByQualityLevel) {
       }
     return n;
   };
-  QualitySettings::SetQualityLevel(0);  // Low: no anti-aliasing
+  ASSERT_TRUE(QualitySettings::LoadJson(Json::parse(R"({"default": 0, "levels": [
+      {"name": "Plain", "antiAliasing": 0},
+      {"name": "Smooth", "antiAliasing": 4},
+      {"name": "Stretched", "antiAliasing": 0, "renderScale": 0.5}]})"),
+                                         "quality.json"));
+  QualitySettings::SetQualityLevel(0);
   Capture("msaa_off");
   EXPECT_EQ(renderer->screenSamples(), 0);
   int hard = partial();
-  QualitySettings::SetQualityLevel(2);  // High: 4 samples
+  QualitySettings::SetQualityLevel(1);
   Capture("msaa_on");
   EXPECT_GT(renderer->screenSamples(), 1);
   int smooth = partial();
   EXPECT_LT(hard, 10) << "without samples an edge pixel is either in or out";
   EXPECT_GT(smooth, 200) << "with samples the slanted edges blend into the background";
   EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255) << "the inside stays solid";
+  // Drawn at half the size and stretched: the edges blend too, the inside stays solid.
+  QualitySettings::SetQualityLevel(2);
+  Capture("stretched");
+  EXPECT_EQ(renderer->screenSamples(), 0);
+  EXPECT_GT(partial(), 200);
+  EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255);
 }
 
 TEST_F(RenderGlTest, CascadedShadowsLeaveNoAcneAndReachFarAway) {
@@ -176,6 +187,28 @@ TEST_F(RenderGlTest, ViewCullingLeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(renderer->drawnRenderers(), 1);
   EXPECT_EQ(renderer->culledRenderers(), 13);
   EXPECT_EQ(At(kWidth / 2, kHeight / 2).r, 255);
+}
+
+TEST_F(RenderGlTest, DrawDistanceOfTheLevelAndTheCameraLeavesOutWhatIsFarAway) {
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->farClipPlane = 2000;
+  // Boxes straight ahead, their near faces 20, 200 and 600 m away.
+  for (float z : {15.5f, 195.5f, 595.5f})
+    MakeMesh("Ahead", Box(0.5f), {1, 1, 1, 1}, {0, 0, z}, "Unlit");
+  struct Case {
+    int level;
+    float cameraDistance;
+    int drawn;
+  } cases[] = {{3, 0, 3}, {3, 100, 1}, {0, 0, 2}, {0, 100, 1}, {0, 1000, 2}, {1, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", camera " +
+                 std::to_string(c.cameraDistance));
+    QualitySettings::SetQualityLevel(c.level);
+    cam->cullDistance = c.cameraDistance;
+    Capture("draw_distance");
+    EXPECT_EQ(renderer->drawnRenderers(), c.drawn);
+    EXPECT_EQ(renderer->culledRenderers(), 3 - c.drawn);
+  }
 }
 
 TEST_F(RenderGlTest, SkyShowsTheSunAndHazeTowardsTheHorizon) {
