@@ -15,7 +15,10 @@ namespace {
 
 TEST(Screenshot, ARaceFrameIsWrittenAndNotUniform) {
   // Kept in the build folder as an artifact of the run.
-  std::string file = std::string(APEX_ARTIFACT_DIR) + "/race_screenshot.png";
+  // The GL and GLES runs of this test may run side by side: each writes a file of its own.
+  const char* gles = std::getenv("APEX_GLES");
+  std::string file = std::string(APEX_ARTIFACT_DIR) +
+                     (gles && *gles ? "/race_screenshot_gles.png" : "/race_screenshot.png");
   std::remove(file.c_str());
   std::string command = std::string("SDL_VIDEODRIVER=offscreen APEX_SAVE_PATH= XDG_DATA_HOME=") +
                         APEX_ARTIFACT_DIR + " " + APEX_BINARY + " --screenshot " + file +
