@@ -2,9 +2,9 @@
 #include "menu/showroom_model.h"
 
 #include <string_view>
-#include <unordered_map>
 
 #include "data/menu_vehicle_info.h"
+#include "platform/core/copy_remap.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/type_info.h"
@@ -24,25 +24,7 @@ bool ShowsOnly(std::string_view type) {
   return false;
 }
 
-/// The copy's objects and components by the handles of the ones they were copied from.
-class CopiedRefs final : public RefRemap {
- public:
-  void Add(const Object& original, const Object& copy) {
-    _map[Key(original.handle())] = copy.handle();
-  }
-  ObjectHandle Map(ObjectHandle h) const override {
-    auto it = _map.find(Key(h));
-    return it == _map.end() ? h : it->second;
-  }
-
- private:
-  static uint64_t Key(ObjectHandle h) {
-    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
-  }
-  std::unordered_map<uint64_t, ObjectHandle> _map;  // lookups only; never iterated
-};
-
-void CopyInto(const SceneObject& from, SceneObject& to, CopiedRefs& refs) {
+void CopyInto(const SceneObject& from, SceneObject& to, CopyRemap& refs) {
   refs.Add(from, to);
   refs.Add(*from.transform(), *to.transform());
   const Transform* t = from.transform();
@@ -84,15 +66,10 @@ ShowroomModel::Built ShowroomModel::Build(const SceneObject& source, Transform* 
   Built built;
   Scene& scene = parent ? *parent->gameObject()->scene() : SceneManager::GetActiveScene();
   built.root = SceneObject::CreateIn(scene, name, parent, false);
-  CopiedRefs refs;
+  CopyRemap refs;
   CopyInto(source, *built.root, refs);
   // Refs inside the copied parts (a rider's grips, the model's wheels) point into the copy.
-  built.root->ForEachInHierarchy(true, [&](SceneObject& o) {
-    for (Component* c : o.components())
-      for (const TypeInfo* type = &c->GetType(); type; type = type->base)
-        type->record.Remap(type->toSelf(c), refs);
-    return true;
-  });
+  refs.ApplyTo(*built.root);
   built.root->transform()->SetLocalPosition(Vector3::zero());
   built.root->transform()->SetLocalRotation(Quaternion::identity());
   // Waking makes renderers (the generated model's, the rider's helmet): the own materials go

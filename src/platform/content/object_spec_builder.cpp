@@ -3,12 +3,12 @@
 #include "platform/content/object_spec_builder.h"
 
 #include <array>
-#include <map>
 #include <utility>
 
 #include "platform/content/asset_loaders.h"
 #include "platform/content/content.h"
 #include "platform/content/template_library.h"
+#include "platform/core/copy_remap.h"
 #include "platform/core/layers.h"
 #include "platform/core/scene.h"
 
@@ -30,22 +30,6 @@ std::string At(const std::string& path) { return path.empty() ? "/" : path; }
 Status Fail(const std::string& path, const std::string& problem) {
   return Error{At(path) + ": " + problem};
 }
-
-// Handles of a template hierarchy mapped to those of its copy.
-class CopyRemap final : public RefRemap {
- public:
-  void Add(const Object& original, const Object& copy) {
-    _map[Key(original.handle())] = copy.handle();
-  }
-  ObjectHandle Map(ObjectHandle h) const override {
-    auto it = _map.find(Key(h));
-    return it == _map.end() ? h : it->second;
-  }
-
- private:
-  static std::pair<uint32_t, uint32_t> Key(ObjectHandle h) { return {h.index, h.generation}; }
-  std::map<std::pair<uint32_t, uint32_t>, ObjectHandle> _map;
-};
 
 // Copies `source` and its descendants into `scene` under `parent`, as Instantiate does, but
 // into a scene that does not run and keeping the root's name.
@@ -80,12 +64,7 @@ Result<SceneObject*> CopyTemplate(const SceneObject& source, Scene& scene, Trans
   CopyRemap remap;
   auto copy = CopyTree(source, scene, parent, remap);
   if (!copy) return copy;
-  copy.value()->ForEachInHierarchy(true, [&](SceneObject& o) {
-    for (Component* c : o.components())
-      for (const TypeInfo* type = &c->GetType(); type; type = type->base)
-        type->record.Remap(type->toSelf(c), remap);
-    return true;
-  });
+  remap.ApplyTo(*copy.value());
   return copy;
 }
 
