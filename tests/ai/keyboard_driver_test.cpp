@@ -11,23 +11,18 @@
 #include "platform/core/scene_object.h"
 #include "platform/input/input.h"
 #include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
 namespace {
 
-class KeyboardDriverTest : public testing::RuntimeTest,
+class KeyboardDriverTest : public testing::BundledContentTest,
                            public ::testing::WithParamInterface<std::tuple<std::string, std::string>> {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
   void TearDown() override {
     Input::Reset();
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
+    BundledContentTest::TearDown();
   }
 };
 

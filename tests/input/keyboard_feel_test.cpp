@@ -14,22 +14,17 @@
 #include "platform/physics/rigidbody.h"
 #include "race/race_manager.h"
 #include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
 namespace {
 
-class KeyboardFeelTest : public testing::RuntimeTest {
+class KeyboardFeelTest : public testing::BundledContentTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
   void TearDown() override {
     Input::Reset();
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
+    BundledContentTest::TearDown();
   }
 };
 

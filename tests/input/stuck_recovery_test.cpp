@@ -12,22 +12,17 @@
 #include "platform/physics/rigidbody.h"
 #include "race/statistics.h"
 #include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
 namespace {
 
-class StuckRecoveryTest : public testing::RuntimeTest {
+class StuckRecoveryTest : public testing::BundledContentTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
   void TearDown() override {
     Input::Reset();
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
+    BundledContentTest::TearDown();
   }
 };
 

@@ -20,6 +20,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/texture2d.h"
 #include "support/bundled_content.h"
+#include "support/bundled_content_fixture.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
@@ -27,18 +28,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-class RacePictureTest : public testing::RuntimeTest {
- protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    Status ready = testing::UseBundledContent();
-    ASSERT_TRUE(ready.ok()) << ready.error();
-  }
-  void TearDown() override {
-    testing::ReleaseBundledContent();
-    RuntimeTest::TearDown();
-  }
-};
+class RacePictureTest : public testing::BundledContentTest {};
 
 /// Where the vehicle is in the frame: the pixels that change when it is left out.
 struct Coverage {
