@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "data/player_data.h"
 #include "main/headless_race.h"
@@ -64,8 +66,24 @@ class GameScreen {
   std::unique_ptr<RenderSystem> draw;
 };
 
-/// The graphics quality the player chose in the menu's settings, for a window that opens
-/// straight on a race (the menu applies it when it opens).
+/// The graphics quality a window starts at: the one the player chose in the menu's settings
+/// when there is one (the menu applies it again when it opens), else the lowest level on a
+/// software renderer, which draws the higher ones too slowly to drive.
+void ApplyStartingGraphicsLevel(const Store& store, const std::string& glRenderer) {
+  std::optional<int> stored;
+  if (store.HasKey("GraphicLevel")) stored = store.GetInt("GraphicLevel");
+  const int level =
+      QualitySettings::StartingLevel(stored, glRenderer, QualitySettings::GetQualityLevel());
+  QualitySettings::SetQualityLevel(level);
+  if (!stored && QualitySettings::IsSoftwareRenderer(glRenderer))
+    Debug::Log("Graphics quality : " + QualitySettings::current().name + " (the renderer \"" +
+               glRenderer + "\" draws on the CPU; the settings panel changes it)");
+  else
+    Debug::Log("Graphics quality : " + QualitySettings::current().name);
+}
+
+/// A screenshot draws at the stored level or the content's default, whatever the renderer,
+/// so its picture does not depend on the machine.
 void ApplyStoredGraphicsLevel(const Store& store) {
   if (!store.HasKey("GraphicLevel")) return;
   QualitySettings::SetQualityLevel(store.GetInt("GraphicLevel"));
@@ -89,7 +107,7 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
   }
   AudioSystem::Get().OpenDefaultDevice();
   Application::ResetQuit();
-  ApplyStoredGraphicsLevel(Store::Main());
+  ApplyStartingGraphicsLevel(Store::Main(), screen.renderer.glRenderer());
   std::string track = o.track;
   if (o.replay) {
     // The recording's race set up again in a store of its own, so the save stays as it was.

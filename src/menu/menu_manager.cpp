@@ -205,7 +205,8 @@ void MenuManager::OnEnable() {
       if (MenuManager* m = self.get()) m->GetGrahicLevelFromDropdown();
     });
     if (levels->options.empty()) levels->AddOptions(QualitySettings::names());
-    levels->SetValue(QualitySettings::GetQualityLevel());
+    // The level in force, shown without storing it: only the player's own pick is stored.
+    levels->SetValueWithoutNotify(QualitySettings::GetQualityLevel());
   }
   if (UIToggle* autoAccel = mobileAutoAcceleration.get())
     autoAccel->onValueChanged.AddListener([self](bool) {

@@ -14,6 +14,9 @@
 #include "platform/content/content.h"
 #include "platform/core/runtime.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/quality_settings.h"
+#include "platform/render/render_settings.h"
+#include "platform/ui/ui_dropdown.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
 #include "vehicle/vehicle_model.h"
@@ -123,6 +126,64 @@ TEST_F(MenuFlowTest, FromTheMainPanelToALoadedRaceWithEveryChoice) {
   EXPECT_EQ(Text(menu->aiDifficulty), "Hard");
   ASSERT_TRUE(Press("BackButton"));
   EXPECT_EQ(Text(menu->menuState), "") << "the main panel shows no panel title";
+}
+
+// The menu's dark showroom environment ends with the menu: a race entered from it is lit and
+// fogged as one started straight from the command line.
+TEST_F(MenuFlowTest, ARaceEnteredFromTheMenuLooksAsOneStartedDirectly) {
+  auto look = [] {
+    const auto& r = RenderSettings::ambientLight;
+    return std::vector<float>{r.r, r.g, r.b,
+                              RenderSettings::fog ? 1.0f : 0.0f,
+                              RenderSettings::fogColor.r, RenderSettings::fogColor.g,
+                              RenderSettings::fogColor.b,
+                              static_cast<float>(RenderSettings::fogMode),
+                              RenderSettings::fogDensity, RenderSettings::fogStartDistance,
+                              RenderSettings::fogEndDistance,
+                              RenderSettings::skyTopColor.r, RenderSettings::skyTopColor.g,
+                              RenderSettings::skyTopColor.b,
+                              RenderSettings::skyHorizonColor.r, RenderSettings::skyHorizonColor.g,
+                              RenderSettings::skyHorizonColor.b,
+                              RenderSettings::skyGroundColor.r, RenderSettings::skyGroundColor.g,
+                              RenderSettings::skyGroundColor.b, RenderSettings::hazeStrength,
+                              RenderSettings::cloudCover, RenderSettings::cloudSpeed,
+                              RenderSettings::sunSize,
+                              static_cast<float>(QualitySettings::GetQualityLevel())};
+  };
+  LoadMenu();
+  const std::vector<float> showroom = look();
+  ASSERT_TRUE(Press("RaceButton"));
+  PageToTrack(TrackNamed("Coastline"));
+  ASSERT_TRUE(Press("PlayButton"));
+  for (int i = 0; i < 60 && SceneManager::GetActiveScene().name() != "Coastline"; ++i)
+    StepFrames(1);
+  ASSERT_EQ(SceneManager::GetActiveScene().name(), "Coastline");
+  StepFrames(2);
+  const std::vector<float> fromMenu = look();
+
+  // A fresh start: nothing read yet, the look as the program begins with it.
+  Runtime::Get().Reset();
+  Content::Clear();
+  RenderSettings::Reset();
+  ASSERT_TRUE(SceneManager::LoadScene("Coastline"));
+  StepFrames(2);
+  ASSERT_EQ(SceneManager::GetActiveScene().name(), "Coastline");
+  EXPECT_NE(showroom, fromMenu) << "the showroom has a look of its own";
+  EXPECT_EQ(fromMenu, look());
+}
+
+// The settings panel shows the level in force (a window may have chosen it for the renderer)
+// without storing it: only the player's own pick is kept.
+TEST_F(MenuFlowTest, TheSettingsShowTheLevelInForceWithoutStoringIt) {
+  QualitySettings::SetQualityLevel(1);
+  LoadMenu();
+  ASSERT_NE(menu->graphicLevel, nullptr);
+  EXPECT_EQ(menu->graphicLevel->value(), 1);
+  EXPECT_FALSE(Store::Main().HasKey("GraphicLevel"));
+  menu->graphicLevel->SetValue(3);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 3);
+  EXPECT_EQ(Store::Main().GetInt("GraphicLevel"), 3);
+  QualitySettings::ResetToDefaults();
 }
 
 TEST_F(MenuFlowTest, BuyingWithEnoughAndWithTooLittleCurrency) {

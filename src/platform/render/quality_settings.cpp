@@ -2,6 +2,7 @@
 #include "platform/render/quality_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +47,20 @@ void QualitySettings::ResetToDefaults() {
   _levels = Defaults();
   _names.clear();
   SetQualityLevel(2);
+}
+
+bool QualitySettings::IsSoftwareRenderer(std::string_view glRenderer) {
+  std::string name(glRenderer);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
+}
+
+int QualitySettings::StartingLevel(std::optional<int> stored, std::string_view glRenderer,
+                                   int defaultLevel) {
+  if (stored) return *stored;
+  return IsSoftwareRenderer(glRenderer) ? 0 : defaultLevel;
 }
 
 const std::vector<std::string>& QualitySettings::names() {

@@ -1,7 +1,9 @@
 // Graphics quality levels (from settings/quality.json or built in) and the level in force.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/reflection.h"
@@ -66,6 +68,14 @@ class QualitySettings {
   static Status LoadFile(const std::string& path);
   /// The built-in levels Low, Medium, High, Ultra, with High in force.
   static void ResetToDefaults();
+
+  /// True when `glRenderer` (the driver's GL_RENDERER text) names a renderer that draws on the
+  /// CPU: Mesa's llvmpipe, softpipe and swrast, or another driver calling itself software.
+  static bool IsSoftwareRenderer(std::string_view glRenderer);
+  /// The level a window starts at: the stored one when the player chose one, else the lowest
+  /// level on a software renderer (a higher one is too slow to drive), else `defaultLevel`.
+  static int StartingLevel(std::optional<int> stored, std::string_view glRenderer,
+                           int defaultLevel);
 
  private:
   static std::vector<QualityLevel> Defaults();

@@ -4,6 +4,7 @@
 namespace apex {
 
 void RenderEnvironment::Apply() const {
+  _applied = handle();
   RenderSettings::ambientLight = ambientLight;
   RenderSettings::fog = fog;
   RenderSettings::fogColor = fogColor;
@@ -18,6 +19,12 @@ void RenderEnvironment::Apply() const {
   RenderSettings::cloudCover = cloudCover;
   RenderSettings::cloudSpeed = cloudSpeed;
   RenderSettings::sunSize = sunSize;
+}
+
+void RenderEnvironment::OnDisable() {
+  if (_applied != handle()) return;
+  _applied = {};
+  RenderSettings::Reset();
 }
 
 }  // namespace apex

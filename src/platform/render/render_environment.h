@@ -10,24 +10,29 @@ class RenderEnvironment : public Component {
   APEX_COMPONENT(RenderEnvironment)
 
  public:
-  Color ambientLight = RenderSettings::ambientLight;
+  // Fields left out of the scene file take the fixed defaults, never the look in force (that
+  // may be the previous scene's).
+  Color ambientLight = RenderDefaults::ambientLight;
   bool fog = false;
-  Color fogColor = RenderSettings::fogColor;
+  Color fogColor = RenderDefaults::fogColor;
   FogMode fogMode = FogMode::ExponentialSquared;
-  float fogDensity = 0.01f;
-  float fogStartDistance = 0;
-  float fogEndDistance = 300;
-  Color skyTopColor = RenderSettings::skyTopColor;
-  Color skyHorizonColor = RenderSettings::skyHorizonColor;
-  Color skyGroundColor = RenderSettings::skyGroundColor;
-  float hazeStrength = 0.6f;  ///< 0..1
-  float cloudCover = 0.35f;   ///< 0..1
-  float cloudSpeed = 3;
-  float sunSize = 1;
+  float fogDensity = RenderDefaults::fogDensity;
+  float fogStartDistance = RenderDefaults::fogStartDistance;
+  float fogEndDistance = RenderDefaults::fogEndDistance;
+  Color skyTopColor = RenderDefaults::skyTopColor;
+  Color skyHorizonColor = RenderDefaults::skyHorizonColor;
+  Color skyGroundColor = RenderDefaults::skyGroundColor;
+  float hazeStrength = RenderDefaults::hazeStrength;  ///< 0..1
+  float cloudCover = RenderDefaults::cloudCover;      ///< 0..1
+  float cloudSpeed = RenderDefaults::cloudSpeed;
+  float sunSize = RenderDefaults::sunSize;
 
   /// Copies the fields into RenderSettings (also done on enable).
   void Apply() const;
   void OnEnable() override { Apply(); }
+  /// Puts RenderSettings back to their defaults when these were the last applied, so a scene
+  /// without an environment (a track after the menu) looks as it does when loaded first.
+  void OnDisable() override;
 
   static void Reflect(TypeBuilder<RenderEnvironment>& t) {
     t.Field("ambientLight", &RenderEnvironment::ambientLight)
@@ -45,6 +50,10 @@ class RenderEnvironment : public Component {
         .Field("cloudSpeed", &RenderEnvironment::cloudSpeed)
         .Field("sunSize", &RenderEnvironment::sunSize);
   }
+
+ private:
+  /// The environment whose values RenderSettings hold.
+  static inline ObjectHandle _applied;
 };
 
 }  // namespace apex

@@ -8,20 +8,20 @@
 namespace apex {
 
 void RenderSettings::Reset() {
-  ambientLight = {0.35f, 0.37f, 0.42f, 1};
+  ambientLight = RenderDefaults::ambientLight;
   fog = false;
-  fogColor = {0.62f, 0.68f, 0.75f, 1};
+  fogColor = RenderDefaults::fogColor;
   fogMode = FogMode::ExponentialSquared;
-  fogDensity = 0.01f;
-  fogStartDistance = 0;
-  fogEndDistance = 300;
-  skyTopColor = {0.25f, 0.45f, 0.80f, 1};
-  skyHorizonColor = {0.70f, 0.80f, 0.90f, 1};
-  skyGroundColor = {0.35f, 0.33f, 0.30f, 1};
-  hazeStrength = 0.6f;
-  cloudCover = 0.35f;
-  cloudSpeed = 3;
-  sunSize = 1;
+  fogDensity = RenderDefaults::fogDensity;
+  fogStartDistance = RenderDefaults::fogStartDistance;
+  fogEndDistance = RenderDefaults::fogEndDistance;
+  skyTopColor = RenderDefaults::skyTopColor;
+  skyHorizonColor = RenderDefaults::skyHorizonColor;
+  skyGroundColor = RenderDefaults::skyGroundColor;
+  hazeStrength = RenderDefaults::hazeStrength;
+  cloudCover = RenderDefaults::cloudCover;
+  cloudSpeed = RenderDefaults::cloudSpeed;
+  sunSize = RenderDefaults::sunSize;
 }
 
 float RenderSettings::FogFactor(float distance) {

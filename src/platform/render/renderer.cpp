@@ -167,6 +167,8 @@ Renderer::~Renderer() {
 Status Renderer::Init() {
   if (_initialized) return {};
   _gles = !epoxy_is_desktop_gl();
+  const GLubyte* rendererName = glGetString(GL_RENDERER);
+  _glRenderer = rendererName ? reinterpret_cast<const char*>(rendererName) : "";
   int version = epoxy_gl_version();
   if ((_gles && version < 30) || (!_gles && version < 33))
     return Error{"renderer: OpenGL " + std::string(_gles ? "ES " : "") +

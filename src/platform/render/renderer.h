@@ -41,6 +41,8 @@ class Renderer {
   void Shutdown();
   bool initialized() const { return _initialized; }
   bool gles() const { return _gles; }
+  /// The driver's name for the GPU (GL_RENDERER), read by Init; empty before it.
+  const std::string& glRenderer() const { return _glRenderer; }
 
   /// Draws every enabled camera in depth order (equal depths in creation order) onto the
   /// screen of `width` x `height` pixels or into its target texture. Without cameras the
@@ -147,6 +149,7 @@ class Renderer {
 
   bool _initialized = false;
   bool _gles = false;
+  std::string _glRenderer;
   int _screenWidth = 0, _screenHeight = 0;
   GlShader _lit, _sprite, _sky, _depth;
   GpuMeshCache _meshes;

@@ -2,6 +2,7 @@
 #include "platform/render/material.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -180,6 +181,30 @@ TEST_F(QualityTest, LoadsLevelsAndRefusesBadFilesWhole) {
     EXPECT_EQ(s.error(), error);
   }
   EXPECT_EQ(QualitySettings::names().size(), 2u) << "a refused file changes nothing";
+}
+
+// A window on a CPU renderer starts at the lowest level, unless the player picked one.
+TEST_F(QualityTest, StartingLevelFollowsTheStoredPickThenTheRenderer) {
+  struct Case {
+    std::optional<int> stored;
+    const char* glRenderer;
+    int level;
+  };
+  for (auto [stored, glRenderer, level] : {
+           Case{std::nullopt, "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+           Case{std::nullopt, "softpipe", 0},
+           Case{std::nullopt, "Mesa Software Rasterizer (swrast)", 0},
+           Case{std::nullopt, "LLVMPIPE", 0},
+           Case{std::nullopt, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 2},
+           Case{std::nullopt, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", 2},
+           Case{std::nullopt, "", 2},
+           Case{3, "llvmpipe (LLVM 15.0.6, 256 bits)", 3},
+           Case{2, "llvmpipe (LLVM 15.0.6, 256 bits)", 2},
+           Case{0, "NVIDIA GeForce RTX 3060/PCIe/SSE2", 0},
+       })
+    EXPECT_EQ(QualitySettings::StartingLevel(stored, glRenderer, 2), level) << glRenderer;
+  EXPECT_TRUE(QualitySettings::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_FALSE(QualitySettings::IsSoftwareRenderer("AMD Radeon RX 6600 (radeonsi, navi23)"));
 }
 
 TEST(RenderSettingsFog, FactorCases) {
