@@ -197,6 +197,7 @@ bool TrackBuilder::Build() {
   profile.groundMargin = groundMargin;
   profile.groundPlane = groundPlane;
   profile.embankments = groundPlane;
+  profile.drawn = Graphics::active;
   TrackGeometry::Output geometry = TrackGeometry::Build(_samples, styles, profile);
 
   Scene* scene = gameObject()->scene();

@@ -29,13 +29,16 @@ const Color kKerbRed{0.8f, 0.08f, 0.08f, 1};
 
 /// Appends a quad; its face looks along Cross(a1 - a0, b0 - a0), i.e. up for a = left, b = right
 /// when a1 lies ahead of a0.
-void AddQuad(Mesh& mesh, const Vector3& a0, const Vector3& b0, const Vector3& a1, const Vector3& b1,
-             const Color& color, float ua, float ub, float v0, float v1) {
+/// Texture coordinates and colours are added only when `drawn`.
+void AddQuad(Mesh& mesh, bool drawn, const Vector3& a0, const Vector3& b0, const Vector3& a1,
+             const Vector3& b1, const Color& color, float ua, float ub, float v0, float v1) {
   auto base = static_cast<uint32_t>(mesh.vertices.size());
   mesh.vertices.insert(mesh.vertices.end(), {a0, b0, a1, b1});
-  mesh.uv.insert(mesh.uv.end(),
-                 {Vector2{ua, v0}, Vector2{ub, v0}, Vector2{ua, v1}, Vector2{ub, v1}});
-  mesh.colors.insert(mesh.colors.end(), {color, color, color, color});
+  if (drawn) {
+    mesh.uv.insert(mesh.uv.end(),
+                   {Vector2{ua, v0}, Vector2{ub, v0}, Vector2{ua, v1}, Vector2{ub, v1}});
+    mesh.colors.insert(mesh.colors.end(), {color, color, color, color});
+  }
   // Clockwise seen from the front: (a0, a1, b1) and (a0, b1, b0).
   mesh.triangles.insert(mesh.triangles.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
 }
@@ -158,99 +161,123 @@ TrackGeometry::Output TrackGeometry::Build(const std::vector<RouteSample>& sampl
     if (!slot) slot = std::make_shared<Mesh>();
     return *slot;
   };
+  // The segments are laid twice: the first pass only counts each mesh's quads, so the second
+  // fills lists reserved to their exact size (no doubling slack kept for the whole race).
+  std::map<Mesh*, size_t> quadCounts;
+  bool counting = true;
+  auto quad = [&](Mesh& mesh, const Vector3& a0, const Vector3& b0, const Vector3& a1,
+                  const Vector3& b1, const Color& color, float ua, float ub, float v0, float v1) {
+    if (counting)
+      ++quadCounts[&mesh];
+    else
+      AddQuad(mesh, profile.drawn, a0, b0, a1, b1, color, ua, ub, v0, v1);
+  };
+  auto reserve = [&](Mesh& mesh, size_t quads) {
+    mesh.vertices.reserve(mesh.vertices.size() + 4 * quads);
+    mesh.triangles.reserve(mesh.triangles.size() + 6 * quads);
+    if (!profile.drawn) return;
+    mesh.uv.reserve(mesh.uv.size() + 4 * quads);
+    mesh.colors.reserve(mesh.colors.size() + 4 * quads);
+  };
   auto at = [&](size_t i, int side, float offset, float rise) {
     const RouteSample& s = samples[i];
     float sign = side == 0 ? -1.0f : 1.0f;
     return s.position + s.right * (sign * offset) + Vector3::up() * rise;
   };
 
-  float v0 = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t j = (i + 1) % n;
-    const SegmentStyle& style = styles[i];
-    const float length = Vector3::Distance(samples[i].position, samples[j].position);
-    const float v1 = v0 + length / kUvScale;
-    const float middle = samples[i].distance + length * 0.5f;
-    const bool redStripe =
-        static_cast<long>(std::floor(middle / std::max(profile.stripeLength, 0.1f))) % 2 == 0;
-    const float kerbRise = style.kerbs ? profile.kerbHeight : 0.0f;
+  for (int pass = 0; pass < 2; ++pass) {
+    counting = pass == 0;
+    if (!counting)
+      for (auto& [mesh, quads] : quadCounts) reserve(*mesh, quads);
+    float v0 = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const SegmentStyle& style = styles[i];
+      const float length = Vector3::Distance(samples[i].position, samples[j].position);
+      const float v1 = v0 + length / kUvScale;
+      const float middle = samples[i].distance + length * 0.5f;
+      const bool redStripe =
+          static_cast<long>(std::floor(middle / std::max(profile.stripeLength, 0.1f))) % 2 == 0;
+      const float kerbRise = style.kerbs ? profile.kerbHeight : 0.0f;
 
-    for (int side = 0; side < 2; ++side) {
-      const Section& si = sections[side][i];
-      const Section& sj = sections[side][j];
-      // Builds a strip between two offsets; `inner`/`outer` sit nearer to/farther from the
-      // centre. Faces look up, whichever side the strip is on.
-      auto flatStrip = [&](Mesh& mesh, float innerI, float outerI, float innerJ, float outerJ,
-                           float riseInner, float riseOuter, const Color& color) {
-        Vector3 in0 = at(i, side, innerI, riseInner), out0 = at(i, side, outerI, riseOuter);
-        Vector3 in1 = at(j, side, innerJ, riseInner), out1 = at(j, side, outerJ, riseOuter);
-        float uIn = (side == 0 ? -innerI : innerI) / kUvScale;
-        float uOut = (side == 0 ? -outerI : outerI) / kUvScale;
-        if (side == 0)
-          AddQuad(mesh, out0, in0, out1, in1, color, uOut, uIn, v0, v1);
-        else
-          AddQuad(mesh, in0, out0, in1, out1, color, uIn, uOut, v0, v1);
-      };
-
-      if (style.paved) {
-        Mesh& road = meshFor(PartKind::Road, style.roadSurface);
-        for (int k = 0; k < laneCount; ++k)
-          flatStrip(road, si.lanes[k], si.lanes[k + 1], sj.lanes[k], sj.lanes[k + 1], 0, 0, kWhite);
-        if (kerbWidth > 0) {
-          Mesh& kerbMesh = style.kerbs ? meshFor(PartKind::Kerbs, -1) : road;
-          flatStrip(kerbMesh, si.lanes.back(), si.kerb, sj.lanes.back(), sj.kerb, 0, kerbRise,
-                    style.kerbs && redStripe ? kKerbRed : kWhite);
-        }
-        if (runoffWidth > 0)
-          flatStrip(meshFor(PartKind::RunOff, style.runoffSurface), si.kerb, si.runoff, sj.kerb,
-                    sj.runoff, kerbRise, 0, kWhite);
-      }
-
-      float footI = si.runoff, footJ = sj.runoff;
-      if (style.barriers && thickness > 0 && profile.barrierHeight > 0) {
-        Mesh& wall = meshFor(PartKind::Barriers, -1);
-        const float h = profile.barrierHeight;
-        Vector3 inBot0 = at(i, side, si.runoff, 0), inTop0 = at(i, side, si.runoff, h);
-        Vector3 outBot0 = at(i, side, si.barrier, 0), outTop0 = at(i, side, si.barrier, h);
-        Vector3 inBot1 = at(j, side, sj.runoff, 0), inTop1 = at(j, side, sj.runoff, h);
-        Vector3 outBot1 = at(j, side, sj.barrier, 0), outTop1 = at(j, side, sj.barrier, h);
-        if (side == 1) {
-          AddQuad(wall, inBot0, inTop0, inBot1, inTop1, kWhite, 0, 1, v0, v1);      // faces road
-          AddQuad(wall, inTop0, outTop0, inTop1, outTop1, kWhite, 0, 1, v0, v1);    // top
-          AddQuad(wall, outTop0, outBot0, outTop1, outBot1, kWhite, 0, 1, v0, v1);  // outside
-        } else {
-          AddQuad(wall, inTop0, inBot0, inTop1, inBot1, kWhite, 0, 1, v0, v1);
-          AddQuad(wall, outTop0, inTop0, outTop1, inTop1, kWhite, 0, 1, v0, v1);
-          AddQuad(wall, outBot0, outTop0, outBot1, outTop1, kWhite, 0, 1, v0, v1);
-        }
-        footI = si.barrier;
-        footJ = sj.barrier;
-      }
-
-      if (style.paved && profile.embankments) {
-        // The embankment runs from the barrier foot down to the ground at the given slope.
-        float dropI = samples[i].position.y - profile.groundHeight;
-        float dropJ = samples[j].position.y - profile.groundHeight;
-        if (dropI > 0.01f || dropJ > 0.01f) {
-          float limitI = side == 0 ? limitLeft[i] : limitRight[i];
-          float limitJ = side == 0 ? limitLeft[j] : limitRight[j];
-          float endI =
-              std::min(footI + std::clamp(dropI / slope, 0.5f, kEmbankmentMaxWidth), limitI);
-          float endJ =
-              std::min(footJ + std::clamp(dropJ / slope, 0.5f, kEmbankmentMaxWidth), limitJ);
-          Mesh& bank = meshFor(PartKind::Embankment, -1);
-          Vector3 in0 = at(i, side, footI, 0), in1 = at(j, side, footJ, 0);
-          Vector3 out0 = at(i, side, endI, 0), out1 = at(j, side, endJ, 0);
-          out0.y = std::min(profile.groundHeight, in0.y);
-          out1.y = std::min(profile.groundHeight, in1.y);
+      for (int side = 0; side < 2; ++side) {
+        const Section& si = sections[side][i];
+        const Section& sj = sections[side][j];
+        // Builds a strip between two offsets; `inner`/`outer` sit nearer to/farther from the
+        // centre. Faces look up, whichever side the strip is on.
+        auto flatStrip = [&](Mesh& mesh, float innerI, float outerI, float innerJ, float outerJ,
+                             float riseInner, float riseOuter, const Color& color) {
+          Vector3 in0 = at(i, side, innerI, riseInner), out0 = at(i, side, outerI, riseOuter);
+          Vector3 in1 = at(j, side, innerJ, riseInner), out1 = at(j, side, outerJ, riseOuter);
+          float uIn = (side == 0 ? -innerI : innerI) / kUvScale;
+          float uOut = (side == 0 ? -outerI : outerI) / kUvScale;
           if (side == 0)
-            AddQuad(bank, out0, in0, out1, in1, kWhite, 0, 1, v0, v1);
+            quad(mesh, out0, in0, out1, in1, color, uOut, uIn, v0, v1);
           else
-            AddQuad(bank, in0, out0, in1, out1, kWhite, 0, 1, v0, v1);
+            quad(mesh, in0, out0, in1, out1, color, uIn, uOut, v0, v1);
+        };
+
+        if (style.paved) {
+          Mesh& road = meshFor(PartKind::Road, style.roadSurface);
+          for (int k = 0; k < laneCount; ++k)
+            flatStrip(road, si.lanes[k], si.lanes[k + 1], sj.lanes[k], sj.lanes[k + 1], 0, 0,
+                      kWhite);
+          if (kerbWidth > 0) {
+            Mesh& kerbMesh = style.kerbs ? meshFor(PartKind::Kerbs, -1) : road;
+            flatStrip(kerbMesh, si.lanes.back(), si.kerb, sj.lanes.back(), sj.kerb, 0, kerbRise,
+                      style.kerbs && redStripe ? kKerbRed : kWhite);
+          }
+          if (runoffWidth > 0)
+            flatStrip(meshFor(PartKind::RunOff, style.runoffSurface), si.kerb, si.runoff, sj.kerb,
+                      sj.runoff, kerbRise, 0, kWhite);
+        }
+
+        float footI = si.runoff, footJ = sj.runoff;
+        if (style.barriers && thickness > 0 && profile.barrierHeight > 0) {
+          Mesh& wall = meshFor(PartKind::Barriers, -1);
+          const float h = profile.barrierHeight;
+          Vector3 inBot0 = at(i, side, si.runoff, 0), inTop0 = at(i, side, si.runoff, h);
+          Vector3 outBot0 = at(i, side, si.barrier, 0), outTop0 = at(i, side, si.barrier, h);
+          Vector3 inBot1 = at(j, side, sj.runoff, 0), inTop1 = at(j, side, sj.runoff, h);
+          Vector3 outBot1 = at(j, side, sj.barrier, 0), outTop1 = at(j, side, sj.barrier, h);
+          if (side == 1) {
+            quad(wall, inBot0, inTop0, inBot1, inTop1, kWhite, 0, 1, v0, v1);      // faces road
+            quad(wall, inTop0, outTop0, inTop1, outTop1, kWhite, 0, 1, v0, v1);    // top
+            quad(wall, outTop0, outBot0, outTop1, outBot1, kWhite, 0, 1, v0, v1);  // outside
+          } else {
+            quad(wall, inTop0, inBot0, inTop1, inBot1, kWhite, 0, 1, v0, v1);
+            quad(wall, outTop0, inTop0, outTop1, inTop1, kWhite, 0, 1, v0, v1);
+            quad(wall, outBot0, outTop0, outBot1, outTop1, kWhite, 0, 1, v0, v1);
+          }
+          footI = si.barrier;
+          footJ = sj.barrier;
+        }
+
+        if (style.paved && profile.embankments) {
+          // The embankment runs from the barrier foot down to the ground at the given slope.
+          float dropI = samples[i].position.y - profile.groundHeight;
+          float dropJ = samples[j].position.y - profile.groundHeight;
+          if (dropI > 0.01f || dropJ > 0.01f) {
+            float limitI = side == 0 ? limitLeft[i] : limitRight[i];
+            float limitJ = side == 0 ? limitLeft[j] : limitRight[j];
+            float endI =
+                std::min(footI + std::clamp(dropI / slope, 0.5f, kEmbankmentMaxWidth), limitI);
+            float endJ =
+                std::min(footJ + std::clamp(dropJ / slope, 0.5f, kEmbankmentMaxWidth), limitJ);
+            Mesh& bank = meshFor(PartKind::Embankment, -1);
+            Vector3 in0 = at(i, side, footI, 0), in1 = at(j, side, footJ, 0);
+            Vector3 out0 = at(i, side, endI, 0), out1 = at(j, side, endJ, 0);
+            out0.y = std::min(profile.groundHeight, in0.y);
+            out1.y = std::min(profile.groundHeight, in1.y);
+            if (side == 0)
+              quad(bank, out0, in0, out1, in1, kWhite, 0, 1, v0, v1);
+            else
+              quad(bank, in0, out0, in1, out1, kWhite, 0, 1, v0, v1);
+          }
         }
       }
+      v0 = v1;
     }
-    v0 = v1;
   }
 
   // Barrier blocks: straight boxes along each side's barrier runs, a new one wherever the run
@@ -340,6 +367,7 @@ TrackGeometry::Output TrackGeometry::Build(const std::vector<RouteSample>& sampl
     int tilesX = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) / kGroundTile)));
     int tilesZ = std::max(1, static_cast<int>(std::ceil((hi.z - lo.z) / kGroundTile)));
     Mesh& ground = meshFor(PartKind::Ground, -1);
+    reserve(ground, static_cast<size_t>(tilesX) * static_cast<size_t>(tilesZ));
     const float y = profile.groundHeight;
     for (int tz = 0; tz < tilesZ; ++tz)
       for (int tx = 0; tx < tilesX; ++tx) {
@@ -347,13 +375,13 @@ TrackGeometry::Output TrackGeometry::Build(const std::vector<RouteSample>& sampl
         float x1 = lo.x + (hi.x - lo.x) * static_cast<float>(tx + 1) / tilesX;
         float z0 = lo.z + (hi.z - lo.z) * static_cast<float>(tz) / tilesZ;
         float z1 = lo.z + (hi.z - lo.z) * static_cast<float>(tz + 1) / tilesZ;
-        AddQuad(ground, {x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}, kWhite, x0 / kUvScale,
-                x1 / kUvScale, z0 / kUvScale, z1 / kUvScale);
+        AddQuad(ground, profile.drawn, {x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}, kWhite,
+                x0 / kUvScale, x1 / kUvScale, z0 / kUvScale, z1 / kUvScale);
       }
   }
 
   for (auto& [key, mesh] : meshes) {
-    mesh->RecalculateNormals();
+    if (profile.drawn) mesh->RecalculateNormals();
     out.parts.push_back({static_cast<PartKind>(key.first), key.second, mesh});
   }
   return out;

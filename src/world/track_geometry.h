@@ -45,6 +45,9 @@ class TrackGeometry {
     float groundMargin = 60;       ///< ground plane reach beyond the track's outermost point
     bool groundPlane = true;       ///< build the flat ground quad under everything
     bool embankments = true;       ///< slopes from the barrier foot down to the ground height
+    /// Normals, texture coordinates and colours for drawing; off where no frame is drawn, the
+    /// meshes then hold positions and triangles only (what colliders and rays need).
+    bool drawn = true;
   };
 
   enum class PartKind { Road, Kerbs, RunOff, Embankment, Barriers, Ground };

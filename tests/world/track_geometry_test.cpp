@@ -118,6 +118,34 @@ TEST(TrackGeometry, EveryBandCoversItsStripAllAroundTheLoop) {
     for (const Vector3& n : mesh->normals) EXPECT_GT(n.y, 0.9f);
 }
 
+// Where no frame is drawn the meshes keep what colliders need, exactly as the drawn ones hold it,
+// and nothing for drawing; every list is filled to its exact size.
+TEST(TrackGeometry, UndrawnMeshesKeepTheSameShapesWithoutTheDrawingData) {
+  auto samples = Oval(120, 40, 2, 3);
+  std::vector<SegmentStyle> styles = Plain(samples.size());
+  for (size_t i = samples.size() / 3; i < samples.size() / 2; ++i) styles[i].roadSurface = 1;
+  TrackGeometry::Profile profile;
+  auto drawn = TrackGeometry::Build(samples, styles, profile);
+  profile.drawn = false;
+  auto bare = TrackGeometry::Build(samples, styles, profile);
+  ASSERT_EQ(drawn.parts.size(), bare.parts.size());
+  ASSERT_GE(bare.parts.size(), 6u);
+  for (size_t k = 0; k < bare.parts.size(); ++k) {
+    const Mesh& a = *drawn.parts[k].mesh;
+    const Mesh& b = *bare.parts[k].mesh;
+    SCOPED_TRACE(TrackGeometry::KindName(bare.parts[k].kind));
+    EXPECT_EQ(drawn.parts[k].kind, bare.parts[k].kind);
+    EXPECT_EQ(drawn.parts[k].surface, bare.parts[k].surface);
+    EXPECT_EQ(a.vertices, b.vertices);
+    EXPECT_EQ(a.triangles, b.triangles);
+    EXPECT_EQ(a.uv.size(), a.vertices.size());
+    EXPECT_EQ(a.normals.size(), a.vertices.size());
+    EXPECT_TRUE(b.uv.empty() && b.colors.empty() && b.normals.empty());
+    EXPECT_EQ(b.vertices.capacity(), b.vertices.size());
+    EXPECT_EQ(b.triangles.capacity(), b.triangles.size());
+  }
+}
+
 TEST(TrackGeometry, TightBendsDoNotFoldTheInsideOver) {
   // A hairpin whose radius is smaller than the half cross-section: unclamped inner edges
   // would cross the centre and flip their faces.
