@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/debug.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -191,7 +192,15 @@ Result<std::shared_ptr<AudioClip>> AudioClip::LoadFile(const std::string& path) 
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   if (in.bad()) return Error{path + ": read error"};
-  return Decode(bytes, path);
+  Result<std::shared_ptr<AudioClip>> clip = Decode(bytes, path);
+  if (clip && !AudioSystem::Get().audible()) {
+    // Nothing is heard: the clip keeps its format and length, not its data.
+    AudioClip& c = *clip.value();
+    std::vector<float>().swap(c._samples);
+    c._encoded.reset();
+    c._file = path;
+  }
+  return clip;
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::Decode(const std::vector<uint8_t>& bytes,
@@ -209,6 +218,28 @@ const std::vector<float>& AudioClip::samples() const {
 }
 
 void AudioClip::LoadAudioData() const {
+  if (!_file.empty()) {
+    const std::string file = std::move(_file);
+    _file.clear();
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    Result<std::shared_ptr<AudioClip>> read = Decode(bytes, file);
+    if (!read) {
+      Debug::LogError("AudioClip: " + name + ": " + read.error());
+    } else if (read.value()->_channels != _channels || read.value()->_frequency != _frequency) {
+      Debug::LogError("AudioClip: " + file + ": the sound's format changed since it was loaded");
+    } else if (read.value()->_encoded) {
+      _encoded = std::move(read.value()->_encoded);
+    } else {
+      _samples = std::move(read.value()->_samples);
+    }
+    if (!_encoded) {
+      // Exactly the length announced at loading, even if the file changed since.
+      _samples.resize(static_cast<size_t>(_frames) * static_cast<size_t>(_channels), 0.0f);
+      return;
+    }
+  }
   if (!_encoded) return;
   std::shared_ptr<const std::vector<uint8_t>> bytes = std::move(_encoded);
   _encoded.reset();

@@ -21,7 +21,9 @@ class AudioClip : public Asset {
   static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples,
                                            int channels, int frequency);
   /// Loads a .wav (PCM 8/16/24-bit or 32-bit float) or .ogg (Vorbis) file; the clip is named
-  /// after the file without folder and extension. Errors name the file and the problem.
+  /// after the file without folder and extension. Errors name the file and the problem. While no
+  /// sound device is open (a headless run) the clip keeps only its format and length; its
+  /// samples are read from the file again if they are ever asked for.
   static Result<std::shared_ptr<AudioClip>> LoadFile(const std::string& path);
   /// Decodes file bytes, telling WAV from OGG by their header; `fileName` is for messages.
   static Result<std::shared_ptr<AudioClip>> Decode(const std::vector<uint8_t>& bytes,
@@ -32,8 +34,8 @@ class AudioClip : public Asset {
   const std::vector<float>& samples() const;
   /// Decodes a clip still kept compressed now, rather than when it first sounds.
   void LoadAudioData() const;
-  /// False while the clip is still compressed.
-  bool audioDataLoaded() const { return !_encoded; }
+  /// False while the clip is still compressed or left in its file.
+  bool audioDataLoaded() const { return !_encoded && _file.empty(); }
   int channels() const { return _channels; }
   /// Sample frames per second (Hz).
   int frequency() const { return _frequency; }
@@ -47,6 +49,9 @@ class AudioClip : public Asset {
   mutable std::vector<float> _samples;
   /// The whole Vorbis file while it is not yet decoded; null once decoded (or for other clips).
   mutable std::shared_ptr<const std::vector<uint8_t>> _encoded;
+  /// The file the samples are read from when first asked for; empty once read (or for clips
+  /// loaded with a sound device open).
+  mutable std::string _file;
   int64_t _frames = 0;
   int _channels = 1;
   int _frequency = 44100;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/debug.h"
 #include "support/audio/sound_files.h"
 
@@ -125,6 +126,13 @@ TEST(AudioClipFile, LoadsFromDiskAndNamesAMissingFile) {
   ASSERT_TRUE(clip) << clip.error();
   EXPECT_EQ(clip.value()->name, "engine_loop");
   EXPECT_NEAR(clip.value()->length(), 0.01f, 1e-6f);
+  // With no sound device open the samples stay in the file until they are asked for.
+  ASSERT_FALSE(AudioSystem::Get().audible());
+  EXPECT_FALSE(clip.value()->audioDataLoaded());
+  const std::vector<float>& samples = clip.value()->samples();
+  EXPECT_TRUE(clip.value()->audioDataLoaded());
+  ASSERT_EQ(samples.size(), 441u);
+  EXPECT_NEAR(samples[0], 0.5f, 1e-4f);
 
   auto missing = AudioClip::LoadFile((dir / "nope.ogg").string());
   ASSERT_FALSE(missing);
