@@ -9,6 +9,7 @@
 #include "platform/core/presentation.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/render/graphics.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
@@ -80,7 +81,9 @@ void HumanoidBody::Build() {
       if (head->GetChild(i)->gameObject()->name == kHelmetName) has = true;
     if (!has) BuildHelmet(*head);
   }
-  if (_segments.empty()) BuildSegments();
+  // The segment shapes (about 250 KB a rider) are only drawn: where no frame is drawn they wait
+  // for the first posed mesh.
+  if (_segments.empty() && Graphics::active) BuildSegments();
   if (!GetComponent<MeshFilter>()) AddComponent<MeshFilter>();
   auto* renderer = GetComponent<MeshRenderer>();
   if (!renderer) renderer = AddComponent<MeshRenderer>();
@@ -228,6 +231,7 @@ void HumanoidBody::OnWillRenderObject(Camera& /*camera*/) {
 void HumanoidBody::UpdateMesh() {
   auto* filter = GetComponent<MeshFilter>();
   if (!filter) return;
+  if (_segments.empty()) BuildSegments();
   // A copy arrives holding its original's mesh: it draws into one of its own.
   bool fresh = _pose.size() != _segments.size();
   if (!_mesh || filter->mesh != _mesh) {
