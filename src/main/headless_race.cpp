@@ -319,6 +319,8 @@ HeadlessRaceReport HeadlessRace::Race(const HeadlessRaceOptions& o) {
   // The race's recording notes how it was started, so it can be run again.
   ReplayManager::next.seed = o.seed;
   ReplayManager::next.extraGridSlots = o.extraGridSlots;
+  // No replay screen: a recording nobody writes or keeps is not made (about 600 KB a racer).
+  ReplayManager::next.unwatched = true;
   SceneManager::LoadScene(o.track);
   HeadlessRunner runner;
   runner.realtime = o.realtime;

@@ -365,7 +365,8 @@ void RaceManager::StartRace() {
     if (_raceType == RaceType::Elimination) eliminationList.emplace_back(racer);
   }
   if (enableReplay)
-    if (auto* replay = GetComponent<ReplayManager>()) replay->GetRacersAndStartRecording(racers);
+    if (auto* replay = GetComponent<ReplayManager>(); replay && replay->RecordingWanted())
+      replay->GetRacersAndStartRecording(racers);
   if (SoundManager* sound = SoundManager::instance;
       sound && sound->musicStart == SoundManager::MusicStart::AfterCountdown)
     sound->StartMusic();

@@ -84,6 +84,12 @@ void ReplayManager::Awake() {
   _pendingPlay = request.play;
   _verify = request.verify;
   _forceRecording = !recordFile.empty() || _verify || request.record;
+  _unwatched = request.unwatched;
+}
+
+bool ReplayManager::RecordingWanted() const {
+  if (!_unwatched || _forceRecording) return true;
+  return keepReplays && !ReplayStorage::SaveFolder().empty();
 }
 
 void ReplayManager::NoteSetup() {

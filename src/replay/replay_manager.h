@@ -27,6 +27,9 @@ struct ReplayRequest {
   std::shared_ptr<ReplayVerification> verify;  ///< race on its inputs and compare each tick
   std::string recordFile;                      ///< write the recording here when it stops
   bool record = false;  ///< record the race even where it keeps no replay and writes no file
+  /// Nobody can watch this race's replay (a headless race): it is recorded only when the
+  /// recording is kept (a file, the save folder's replays) or asked for.
+  bool unwatched = false;
   uint64_t seed = 0;                           ///< the seed the program started from
   int extraGridSlots = 0;                      ///< grid slots the program added
 };
@@ -84,6 +87,9 @@ class ReplayManager : public Component {
   void Update() override;
   void FixedUpdate() override;
 
+  /// Whether the race is to be recorded: always where its replay can be watched; otherwise
+  /// only when the recording is written, kept or asked for.
+  bool RecordingWanted() const;
   /// Starts recording the given racers (every Statistics in the scene) at the race start.
   virtual void GetRacersAndStartRecording(const std::vector<Statistics*>& allRacers);
   /// Stops recording when the player's race ends, fixes TotalFrames and keeps the file.
@@ -138,6 +144,7 @@ class ReplayManager : public Component {
   /// Sets a racer's controller inputs (and nitro) to the recorded ones of `state`.
   static void WriteInputs(Racer& r, const VehicleState& state, bool nitro);
   void KeepRecording();
+  bool _unwatched = false;
   /// Sets up the playback of the file asked for once the track has spawned its racers.
   void StartFilePlayback();
   void FeedRecordedInputs(int tick);

@@ -118,6 +118,8 @@ TEST_F(RecordedRaceTest, ResultsAfterTheReplayStillShowWhoWasRunning) {
   Store::SetMain(Store::OpenMemory());
   HeadlessRaceOptions o = Options("Coastline", "Circuit", 3);
   o.difficulty = "Easy";
+  // A headless race keeps no replay of its own; this one is watched, so it is asked to record.
+  ReplayManager::next.record = true;
   std::vector<int> lapsAtReplay;
   ReplayManager* replay = nullptr;
   // The replay is watched the moment the player's race ends, before anyone else finishes.
@@ -181,6 +183,34 @@ TEST_F(RecordedRaceTest, ARecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
       Record(Options("Coastline", "Circuit", 0), (blocker / "race.apexreplay").string());
   EXPECT_EQ(report.exitCode, HeadlessRace::kExitRecordingLost);
   EXPECT_TRUE(report.ended) << "the race itself ran to its end";
+}
+
+// A headless race has no replay screen: it records only where the recording is kept (beside a
+// save file) or asked for, and a race in memory with nothing asked holds no frames.
+TEST_F(RecordedRaceTest, AHeadlessRaceRecordsOnlyWhatIsKeptOrAskedFor) {
+  struct Case {
+    const char* name;
+    bool saveFile;
+    bool asked;
+    bool recorded;
+  };
+  for (const Case& c : {Case{"in memory", false, false, false}, Case{"asked", false, true, true},
+                        Case{"kept beside the save", true, false, true}}) {
+    SCOPED_TRACE(c.name);
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o = Options("Dustbowl", "Circuit", 1);
+    o.stopAfterRaceSeconds = 1;
+    if (c.saveFile) o.savePath = (dir / "save.db").string();
+    ReplayManager::next.record = c.asked;
+    HeadlessRaceReport report = HeadlessRace::Race(o);
+    ASSERT_EQ(report.exitCode, 0);
+    ReplayManager* replay = ReplayManager::instance;
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->GetTotalFrames() > 0, c.recorded);
+    EXPECT_EQ(!replay->keptFile().empty(), c.saveFile);
+  }
+  Runtime::Get().Reset();
+  Store::SetMain(Store::OpenMemory());
 }
 
 TEST_F(RecordedRaceTest, TheNewestTenReplaysAreKeptBesideTheSave) {
