@@ -16,6 +16,7 @@
 
 #include "main/headless_race.h"
 #include "platform/core/frame_profile.h"
+#include "platform/physics/bullet_memory.h"
 #include "support/alloc_counter.h"
 #include "support/bench_content.h"
 #include "support/cpu_clock.h"
@@ -29,6 +30,11 @@ constexpr float kSteadyAfterSeconds = 10;
 
 using bench::SetUpContent;
 using bench::TearDownContent;
+
+/// The program's heap allocations so far: through operator new and Bullet's own pool.
+uint64_t HeapAllocations() {
+  return bench::AllocationCount() + physics_internal::BulletMemory::systemAllocations();
+}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -68,32 +74,38 @@ void BM_RaceRealTimeFactor(benchmark::State& state, std::string track) {
     o.opponents = racers - 1;
     o.print = false;
     uint64_t steadyStart = 0, steadyEnd = 0, steadyStepsStart = 0, steadyStepsEnd = 0;
+    uint64_t lastCount = 0, lastSteps = 0;
     int frames = 0, steadyFrom = -1, steadyTo = -1;
     double cpuStart = 0;
     o.onFrame = [&](const HeadlessRaceFrame& f) {
-      uint64_t now = bench::AllocationCount();
+      uint64_t now = HeapAllocations();
       if (frames == 0) {
         FrameProfile::Start();
         cpuStart = bench::ProcessCpuSeconds();
       }
       ++frames;
-      // Steady state: from 10 s after the start until the first racer is done (finishing pays
-      // rewards and writes results, which may allocate).
+      // Steady state: from 10 s after the start until the frame before the first racer is done
+      // (finishing pays rewards and writes results, which may allocate).
       if (steadyFrom < 0 && f.raceSeconds >= kSteadyAfterSeconds && f.racersDone == 0) {
         steadyFrom = frames;
         steadyStart = now;
         steadyStepsStart = FrameProfile::physicsSteps();
+        if (bench::AllocationTraceWanted()) bench::TraceAllocations(true);
       }
       if (steadyFrom >= 0 && steadyTo < 0 && (f.racersDone > 0)) {
-        steadyTo = frames;
-        steadyEnd = now;
-        steadyStepsEnd = FrameProfile::physicsSteps();
+        bench::TraceAllocations(false);
+        steadyTo = frames - 1;
+        steadyEnd = lastCount;
+        steadyStepsEnd = lastSteps;
       }
+      lastCount = now;
+      lastSteps = FrameProfile::physicsSteps();
     };
     HeadlessRaceReport report = HeadlessRace::Race(o);
+    bench::TraceAllocations(false);
     cpu += bench::ProcessCpuSeconds() - cpuStart;
     FrameProfile::Stop();
-    uint64_t end = bench::AllocationCount();
+    uint64_t end = HeapAllocations();
     if (report.exitCode != HeadlessRace::kExitOk ||
         static_cast<int>(report.racers.size()) != racers) {
       state.SkipWithError("the race did not run to its end with the full field");

@@ -8,4 +8,12 @@ namespace apex::bench {
 /// Allocations since the process started; take the difference around the code measured.
 uint64_t AllocationCount();
 
+/// While on, every allocation also writes its size and the stack that made it to stderr
+/// (addresses with their module offsets; `addr2line -f -C -e MODULE OFFSET` names them).
+void TraceAllocations(bool on);
+
+/// Whether the environment asks for the steady-state allocations to be traced
+/// (APEX_BENCH_TRACE_ALLOCS=1).
+bool AllocationTraceWanted();
+
 }  // namespace apex::bench

@@ -207,6 +207,8 @@ void RaceManager::SpawnRacers() {
   }
 
   totalRacers = SetValue(totalRacers, static_cast<int>(spawnpoints.size()));
+  // Every racer may wait out a respawn at once; the list never grows in the race.
+  _respawns.reserve(static_cast<size_t>(std::max(totalRacers, 1)));
   playerStartRank = SetValue(playerStartRank, totalRacers);
   totalLaps = SetValue(totalLaps, 1000);
   // The draw's upper end is exclusive, so the last slot never goes to the player.

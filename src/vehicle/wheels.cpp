@@ -1,6 +1,7 @@
 // Surface detection and slip effects of one physics wheel.
 #include "vehicle/wheels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -98,6 +99,9 @@ void Wheels::GetTerrainInfo() {
   if (!active) return;
   _terrain = active;
   _splatPrototypes = active->layers;
+  // The first read of the ground's mix in a running race then finds its room made.
+  _textureMix.reserve(static_cast<size_t>(std::max(active->alphamapLayers(), 0)));
+  if (_currentTexture.capacity() < 64) _currentTexture.reserve(64);
 }
 
 const std::vector<float>& Wheels::GetTextureMix(const Vector3& worldPos) {
@@ -164,9 +168,13 @@ void Wheels::Update() {
 
   Collider* ground = _wheelHit.collider;
   if (ground) {
-    if (const PhysicsMaterial* material = ground->material()) {
+    // Read without making the collider its own copy, which the first touch of every road
+    // tile would otherwise allocate; the name read is the one that copy would carry.
+    if (const PhysicsMaterial* material = ground->effectiveMaterial()) {
+      if (_currentPhysicMaterial.capacity() < 64) _currentPhysicMaterial.reserve(64);
       _currentPhysicMaterial = material->name;
-      std::string_view name = WithoutInstanceSuffix(material->name);
+      if (material == ground->sharedMaterial.get()) _currentPhysicMaterial += kInstanceSuffix;
+      std::string_view name = WithoutInstanceSuffix(_currentPhysicMaterial);
       for (const auto& entry : table->physicMaterialSurface)
         if (entry.physicMaterial && entry.physicMaterial->name == name) ApplySurface(entry);
     }

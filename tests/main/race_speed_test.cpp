@@ -1,26 +1,72 @@
 // What the faster race physics must keep: ray casts through many static colliders and triangles
 // still find the nearest one, also after static colliders moved, came or went and among moving
 // bodies; a parent's scale still reaches a static child's shape, and the track collides through
-// tiles that together hold every triangle of its parts under the parts' names.
+// tiles that together hold every triangle of its parts under the parts' names; and a running
+// headless race makes no heap allocation tick after tick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "main/game_types.h"
+#include "main/headless_race.h"
 #include "platform/app/engine_setup.h"
 #include "platform/content/content.h"
 #include "platform/content/content_scene_loader.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_manager.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_fixture.h"
 #include "platform/physics/ray_tests.h"
 #include "platform/store/store.h"
 #include "support/bundled_content_fixture.h"
 #include "world/track_builder.h"
+
+// Allocations through operator new in this program (every form, all on malloc), counted for the
+// race test below.
+namespace {
+std::atomic<uint64_t> newCalls{0};
+
+void* Counted(std::size_t size, std::size_t align) {
+  newCalls.fetch_add(1, std::memory_order_relaxed);
+  if (size == 0) size = 1;
+  if (align <= alignof(std::max_align_t)) return std::malloc(size);
+  return std::aligned_alloc(align, (size + align - 1) / align * align);
+}
+void* CountedOrThrow(std::size_t size, std::size_t align) {
+  if (void* p = Counted(size, align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedOrThrow(size, 0); }
+void* operator new[](std::size_t size) { return CountedOrThrow(size, 0); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Counted(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+  return CountedOrThrow(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return CountedOrThrow(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace apex {
 namespace {
@@ -296,6 +342,47 @@ TEST_F(TrackTilesTest, TrackPartsCollideThroughTilesNamedAfterThem) {
   }
   EXPECT_GE(split, 3) << "road, kerbs and run-off reach across many tiles";
 }
+
+class RaceAllocationTest : public testing::BundledContentTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+/// Heap allocations so far: operator new and the blocks Bullet's pool takes from the system.
+uint64_t HeapAllocations() {
+  return newCalls.load(std::memory_order_relaxed) +
+         physics_internal::BulletMemory::systemAllocations();
+}
+
+// A four-racer race, once the field is under way (every pool and list grown to the size the race
+// needs), runs a thousand physics ticks without one heap allocation: counted between 20 s and
+// 40 s after the start, with nobody finished yet.
+TEST_P(RaceAllocationTest, ARunningHeadlessRaceAllocatesNothing) {
+  Runtime::Get().Reset();
+  HeadlessRaceOptions o;
+  o.track = GetParam();
+  o.vehicle = "Coupe";
+  o.difficulty = "Hard";
+  o.laps = 3;
+  o.opponents = 3;
+  o.print = false;
+  o.stopAfterRaceSeconds = 40;
+  uint64_t before = 0, after = 0;
+  int frames = 0, done = 0;
+  o.onFrame = [&](const HeadlessRaceFrame& f) {
+    uint64_t now = HeapAllocations();
+    if (f.raceSeconds < 20) before = now;
+    else ++frames;
+    after = now;
+    done = f.racersDone;
+  };
+  HeadlessRaceReport report = HeadlessRace::Race(o);
+  ASSERT_EQ(report.exitCode, HeadlessRace::kExitOk);
+  ASSERT_EQ(done, 0);
+  EXPECT_GT(frames, 500);
+  EXPECT_EQ(after - before, 0u) << "heap allocations in " << frames << " race frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledTracks, RaceAllocationTest,
+                         ::testing::Values("Coastline", "Ridge", "Dustbowl"));
 
 }  // namespace
 }  // namespace apex

@@ -20,8 +20,9 @@ AudioSystem& AudioSystem::Get() {
 }
 
 AudioSystem::AudioSystem() : _device(std::make_unique<NullAudioDevice>()) {
-  _sources.reserve(64);
-  _voices.reserve(64);
+  // Room for the sounds of a large field, so a race adds sources without growing the lists.
+  _sources.reserve(256);
+  _voices.reserve(256);
   Runtime::Get().AddFrameListener(this);
 }
 

@@ -1,6 +1,8 @@
 // The awaitables of timed routines record what they wait for; the runtime resumes them.
 #include "platform/core/routine.h"
 
+#include <algorithm>
+
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 
@@ -19,16 +21,39 @@ FreeFrame* freeFrames[kFrameClasses] = {};
 
 std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
 
+/// Frames of one class are carved from blocks of this many bytes (at least two frames a block),
+/// so the first routines of a race fill the free lists in a few allocations, not one each.
+constexpr std::size_t kBlockBytes = 4096;
+/// The small classes most routines use get their first block together on the first start, so
+/// a routine that first runs mid-race finds its frame waiting.
+constexpr std::size_t kWarmClasses = 4;
+
+/// Puts a fresh block's frames of class `c` (1-based) on its free list.
+void CarveBlock(std::size_t c) {
+  std::size_t frameBytes = c * kFrameGrain;
+  std::size_t count = std::max<std::size_t>(2, kBlockBytes / frameBytes);
+  auto* block = static_cast<unsigned char*>(::operator new(count * frameBytes));
+  for (std::size_t i = count; i-- > 0;) {
+    auto* f = reinterpret_cast<FreeFrame*>(block + i * frameBytes);
+    f->next = freeFrames[c - 1];
+    freeFrames[c - 1] = f;
+  }
+}
+
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   std::size_t c = FrameClass(size);
   if (c == 0 || c > kFrameClasses) return ::operator new(size);
-  if (FreeFrame* f = freeFrames[c - 1]) {
-    freeFrames[c - 1] = f->next;
-    return f;
+  static bool warmed = false;
+  if (!warmed) {
+    warmed = true;
+    for (std::size_t k = 1; k <= kWarmClasses; ++k) CarveBlock(k);
   }
-  return ::operator new(c * kFrameGrain);
+  if (!freeFrames[c - 1]) CarveBlock(c);
+  FreeFrame* f = freeFrames[c - 1];
+  freeFrames[c - 1] = f->next;
+  return f;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

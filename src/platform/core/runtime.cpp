@@ -31,7 +31,10 @@ Runtime& Runtime::Get() {
 
 Runtime::Runtime()
     : _active(std::make_unique<Scene>("Untitled", true)),
-      _persistent(std::make_unique<Scene>("DontDestroyOnLoad", true)) {}
+      _persistent(std::make_unique<Scene>("DontDestroyOnLoad", true)) {
+  // Room for the routines of a large field at once, so starting one in a race allocates nothing.
+  _routines.reserve(256);
+}
 
 std::unique_ptr<Scene> Runtime::MakeTemplateScene(std::string name) {
   return std::make_unique<Scene>(std::move(name), false);
@@ -267,7 +270,15 @@ void Runtime::RunStarts() {
         _startQueue.push_back(ref);  // waits until enabled again
       }
     }
-    std::stable_sort(_startReady.begin(), _startReady.end(), BehaviourBefore);
+    // A few components started in a running race are put in order in place: stable_sort
+    // would take a buffer from the heap for them.
+    if (_startReady.size() <= 32) {
+      for (size_t i = 1; i < _startReady.size(); ++i)
+        for (size_t j = i; j > 0 && BehaviourBefore(_startReady[j], _startReady[j - 1]); --j)
+          std::swap(_startReady[j], _startReady[j - 1]);
+    } else {
+      std::stable_sort(_startReady.begin(), _startReady.end(), BehaviourBefore);
+    }
     // Start may enable others (pushed onto _startQueue) but never touches this list.
     for (size_t i = 0; i < _startReady.size(); ++i) {
       Component* c = _startReady[i];

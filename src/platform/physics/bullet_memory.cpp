@@ -3,6 +3,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -15,6 +16,10 @@ namespace {
 constexpr int kClasses = 8;  // blocks of 64 B .. 8 KB
 constexpr size_t kSmallest = 64;
 constexpr size_t kHeader = alignof(std::max_align_t);  // keeps the payload aligned like malloc
+/// Blocks of a class come from the system this many bytes at a time (two blocks at least), so
+/// the pairs and manifolds a race adds as the field meets new ground and each other fill the
+/// lists in a handful of requests.
+constexpr size_t kChunkBytes = 32 * 1024;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -51,8 +56,22 @@ void* Allocate(size_t size) {
       block = reinterpret_cast<unsigned char*>(f);
     }
   }
+  if (!block && c >= 0) {
+    size_t blockBytes = kSmallest << c;
+    size_t count = std::max<size_t>(2, kChunkBytes / blockBytes);
+    auto* chunk = static_cast<unsigned char*>(std::malloc(count * blockBytes));
+    if (!chunk) throw std::bad_alloc();
+    pool.systemAllocations.fetch_add(1, std::memory_order_relaxed);
+    block = chunk;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (size_t i = count; i-- > 1;) {
+      auto* f = reinterpret_cast<FreeBlock*>(chunk + i * blockBytes);
+      f->next = pool.free[c];
+      pool.free[c] = f;
+    }
+  }
   if (!block) {
-    block = static_cast<unsigned char*>(std::malloc(c >= 0 ? kSmallest << c : total));
+    block = static_cast<unsigned char*>(std::malloc(total));
     if (!block) throw std::bad_alloc();
     pool.systemAllocations.fetch_add(1, std::memory_order_relaxed);
   }

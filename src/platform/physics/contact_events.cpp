@@ -80,6 +80,16 @@ void ContactEvents::Collect(btCollisionDispatcher& dispatcher) {
   _nextOverlaps.clear();
   _touches.clear();
   int manifolds = dispatcher.getNumManifolds();
+  // Every list holds at most a pair per manifold (the events two): room for twice the most
+  // seen, so a race whose field bunches up grows them a few times at most, not step by step.
+  auto room = static_cast<size_t>(manifolds);
+  if (_touches.capacity() < room) {
+    size_t want = std::max<size_t>(128, 2 * room);
+    for (auto* list : {&_overlaps, &_nextOverlaps}) list->reserve(want);
+    for (auto* list : {&_touches, &_enters}) list->reserve(want);
+    for (auto* list : {&_touching, &_nextTouching}) list->reserve(want);
+    _triggerEvents.reserve(2 * want);
+  }
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     int points = m->getNumContacts();

@@ -91,6 +91,7 @@ bool ParticleSystem::isEmitting() const {
 }
 
 void ParticleSystem::Emit(int count) {
+  if (!Presentation::enabled) return;  // particles only show; headless there is no pool
   EnsurePool();
   for (int i = 0; i < count && _alive < _pool.size(); ++i) SpawnOne();
 }
