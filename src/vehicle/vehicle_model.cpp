@@ -11,6 +11,8 @@
 #include "platform/render/graphics.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_dials.h"
 
 namespace apex {
 namespace {
@@ -173,6 +175,15 @@ bool VehicleModel::Build() {
     place(tyreMesh, t, "Tyre", tyre, false, true);
     place(rimMesh, t, "Rim", rim, false, false);  // inside the tyre, whose shadow is its own
   }
+  // In a race the needles read the vehicle; a showroom's copy has no controller, and its
+  // display animation turns them instead.
+  if ((speedNeedle || rpmNeedle) && !GetComponent<VehicleDials>())
+    if (auto* controller = GetComponent<VehicleController>()) {
+      auto* dials = gameObject()->AddComponent<VehicleDials>();
+      dials->controller = controller;
+      dials->speedNeedle = speedNeedle;
+      dials->rpmNeedle = rpmNeedle;
+    }
   if (made == 0) {
     Debug::LogWarning("VehicleModel: nothing to build on \"" + name() + "\"");
     return false;

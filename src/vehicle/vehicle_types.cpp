@@ -8,6 +8,7 @@
 #include "vehicle/motorbike_controller.h"
 #include "vehicle/skidmark.h"
 #include "vehicle/surface_manager.h"
+#include "vehicle/vehicle_dials.h"
 #include "vehicle/vehicle_model.h"
 #include "vehicle/wheels.h"
 
@@ -23,6 +24,7 @@ void RegisterVehicleTypes() {
   TypeRegistry::Register<IKBoneViewer>();
   TypeRegistry::Register<CarComponents>();
   TypeRegistry::Register<VehicleModel>();
+  TypeRegistry::Register<VehicleDials>();
 }
 
 }  // namespace apex

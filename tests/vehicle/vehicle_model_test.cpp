@@ -14,6 +14,7 @@
 
 #include "ai/opponent_control.h"
 #include "platform/content/resources.h"
+#include "platform/core/mathf.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/graphics.h"
@@ -21,6 +22,8 @@
 #include "platform/render/mesh_renderer.h"
 #include "support/bundled_content.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_dials.h"
+#include "vehicle/vehicle_math.h"
 #include "vehicle_rig.h"
 
 namespace apex {
@@ -86,6 +89,7 @@ TEST_F(VehicleModelTest, NothingIsMadeWhereNoFrameIsDrawn) {
     auto* model = v->GetComponent<VehicleModel>();
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->built());
+    EXPECT_EQ(v->GetComponent<VehicleDials>(), nullptr) << "nothing turns needles headless";
     for (MeshFilter* f : v->GetComponentsInChildren<MeshFilter>(true))
       EXPECT_TRUE(f->gameObject()->name != "Paint" && f->gameObject()->name != "Tyre" &&
                   f->gameObject()->name != "Rim")
@@ -207,6 +211,67 @@ TEST_F(VehicleModelTest, BodiesFitTheVehiclesMeasures) {
     EXPECT_GT(m.frontAxleZ, 0.5f);
     EXPECT_LT(m.rearAxleZ, -0.5f);
     EXPECT_NEAR(m.axleHeight, model->wheelRadius, 0.01f);
+  }
+}
+
+TEST(VehicleDialsShares, SpeedAgainstTopSpeedAndRevsWithinTheGear) {
+  struct Case {
+    float speed, top, share;
+  };
+  for (auto [speed, top, share] : {Case{0, 150, 0}, Case{75, 150, 0.5f}, Case{150, 150, 1},
+                                   Case{190, 150, 1}, Case{50, 0, 0}})
+    EXPECT_FLOAT_EQ(VehicleDials::SpeedShare(speed, top), share) << speed << " of " << top;
+  std::vector<float> gears;
+  VehicleMath::BuildGearSpeeds(gears, 6, 150);  // 0, 25, 50, 75, 100, 210
+  struct Rev {
+    float speed;
+    int gear;
+    float share;
+  };
+  for (auto [speed, gear, share] : {Rev{0, 1, 0.1f}, Rev{12.5f, 1, 0.55f}, Rev{25, 1, 1},
+                                    Rev{25, 2, 0.55f}, Rev{40, 1, 1}, Rev{105, 5, 0.55f}})
+    EXPECT_NEAR(VehicleDials::RevShare(speed, gears, gear), share, 1e-5f)
+        << speed << " in gear " << gear;
+  EXPECT_FLOAT_EQ(VehicleDials::NeedleAngle(0), VehicleMeshes::kDialZero);
+  EXPECT_FLOAT_EQ(VehicleDials::NeedleAngle(1), VehicleMeshes::kDialFull);
+}
+
+// Where frames are drawn the needles read the vehicle: at rest the speed needle sits on the
+// dial's first mark and the rev needle at idle; at half the top speed, in the gear for it, they
+// stand where the readings put them.
+TEST_F(VehicleModelTest, TheDialsShowTheVehiclesSpeedAndRevs) {
+  Graphics::active = true;
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(k.path);
+    SceneObject* v = Spawn(k.path);
+    ASSERT_NE(v, nullptr);
+    Steps(2);
+    auto* dials = v->GetComponent<VehicleDials>();
+    auto* controller = v->GetComponent<VehicleController>();
+    ASSERT_NE(dials, nullptr);
+    ASSERT_EQ(dials->controller.get(), controller);
+    Transform* speed = dials->speedNeedle.get();
+    Transform* revs = dials->rpmNeedle.get();
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(revs, nullptr);
+    auto off = [](Transform* needle, float z) {
+      return std::fabs(Mathf::DeltaAngle(needle->localEulerAngles().z, z));
+    };
+    EXPECT_LT(off(speed, VehicleDials::NeedleAngle(0)), 1.0f);
+    EXPECT_LT(off(revs, VehicleDials::NeedleAngle(0.1f)), 1.0f);
+
+    // Readings held still while the needles catch up (the body stands, so no tick runs).
+    controller->currentSpeed = controller->topspeedCache * 0.5f;
+    int gear = 1;
+    for (int i = 0; i < 10; ++i)
+      gear = VehicleMath::ShiftGear(gear, controller->currentSpeed, controller->gearSpeeds, true);
+    controller->currentGear = gear;
+    for (int i = 0; i < 200; ++i) dials->LateUpdate();
+    EXPECT_LT(off(speed, VehicleDials::NeedleAngle(0.5f)), 1.0f);
+    const float rev =
+        VehicleDials::RevShare(controller->currentSpeed, controller->gearSpeeds, gear);
+    EXPECT_GT(rev, 0.3f);
+    EXPECT_LT(off(revs, VehicleDials::NeedleAngle(rev)), 1.0f);
   }
 }
 
