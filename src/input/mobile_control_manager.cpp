@@ -1,15 +1,20 @@
 // The touch-controls panel: layout choice, button registration and the click actions.
 #include "input/mobile_control_manager.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "camera/camera_manager.h"
 #include "camera/player_camera.h"
 #include "hud/race_ui.h"
 #include "input/input_manager.h"
 #include "input/ui_button.h"
 #include "platform/core/debug.h"
 #include "platform/store/store.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_text.h"
 
 namespace apex {
@@ -54,7 +59,32 @@ const char* ActionName(mobile::UIButton::ButtonAction action) {
 
 void MobileControlManager::Reflect(TypeBuilder<MobileControlManager>& t) {
   t.Field("touchPanel", &MobileControlManager::touchPanel)
-      .Field("tiltPanel", &MobileControlManager::tiltPanel);
+      .Field("tiltPanel", &MobileControlManager::tiltPanel)
+      .Field("minimapLeft", &MobileControlManager::minimapLeft, {0, 4000})
+      .Field("minimapTop", &MobileControlManager::minimapTop, {0, 4000})
+      .Field("minimapSize", &MobileControlManager::minimapSize, {50, 2000})
+      .Field("minimapMiddleGap", &MobileControlManager::minimapMiddleGap, {0, 2000});
+}
+
+Rect MobileControlManager::MinimapViewport(const Vector2& canvasSize) const {
+  if (!(canvasSize.x > 0 && canvasSize.y > 0)) return {0, 0, 0, 0};
+  // On a narrow screen the map shrinks to stay clear of the middle, down to a size still read.
+  constexpr float kSmallest = 100;
+  const float room = canvasSize.x * 0.5f - minimapMiddleGap - minimapLeft;
+  const float size = std::max(kSmallest, std::min(minimapSize, room));
+  return {minimapLeft / canvasSize.x, (canvasSize.y - minimapTop - size) / canvasSize.y,
+          size / canvasSize.x, size / canvasSize.y};
+}
+
+void MobileControlManager::LateUpdate() {
+  if (!playerControl) return;
+  CameraManager* cameras = CameraManager::instance.get();
+  Camera* minimap = cameras ? cameras->minimapCamera.get() : nullptr;
+  if (!minimap) return;
+  const UIRect* rect = GetComponent<UIRect>();
+  const Canvas* canvas = rect ? rect->canvas() : nullptr;
+  const Rect area = canvas ? canvas->canvasRect() : Canvas::DefaultCanvasRect();
+  minimap->rect = MinimapViewport(area.size());
 }
 
 void MobileControlManager::Awake() {

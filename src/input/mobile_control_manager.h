@@ -6,6 +6,8 @@
 
 #include "input/player_control.h"
 #include "platform/core/component.h"
+#include "platform/core/vector2.h"
+#include "platform/render/rect.h"
 
 namespace apex {
 
@@ -23,6 +25,15 @@ class MobileControlManager : public Component {
   /// The layout without steer buttons ("Tilt": the device's tilt steers).
   Ref<SceneObject> tiltPanel;
 
+  /// Where the minimap goes while the on-screen controls are shown, canvas units: the buttons
+  /// fill the lower corners, so it sits at the top, `minimapLeft` from the left edge (right of
+  /// the standings) and `minimapTop` below the top, square, at most `minimapSize` and ending at
+  /// least `minimapMiddleGap` short of the middle, where the countdown's "GO!" shows.
+  float minimapLeft = 470;
+  float minimapTop = 30;
+  float minimapSize = 300;
+  float minimapMiddleGap = 165;
+
   static void Reflect(TypeBuilder<MobileControlManager>& t);
 
   /// Stores "MobileControlType" = "Touch" when no control type is stored yet.
@@ -34,6 +45,13 @@ class MobileControlManager : public Component {
   /// Fills the input manager's `mobileInput` from the chosen layout's buttons and wires the
   /// respawn, camera and pause buttons to their actions.
   void SetMobileUiButtons();
+
+  /// The minimap camera's viewport (shares of the screen) for a canvas of `canvasSize` units
+  /// while the on-screen controls are shown.
+  Rect MinimapViewport(const Vector2& canvasSize) const;
+  /// While the on-screen controls drive the player, keeps the minimap where they leave room
+  /// (the window's shape may change at any frame).
+  void LateUpdate() override;
 
   /// The player's controls given by UpdateControls; null before (the race is not driven by the
   /// on-screen controls).

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "camera/camera_manager.h"
 #include "camera/player_camera.h"
 #include "hud/race_ui.h"
 #include "input/input_manager.h"
@@ -14,6 +15,9 @@
 #include "platform/core/layers.h"
 #include "platform/core/scene_manager.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/screen.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_text.h"
@@ -185,6 +189,71 @@ TEST_F(TouchControlsTest, TiltSteersFromTheAccelerometerEvenWithSteerButtonsInTh
   StepFrames(2);
   EXPECT_FLOAT_EQ(bike->steerInput, -1.3f) << "passed on unscaled";
   UIEventSystem::PointerUp({0, 0}, 1);
+}
+
+// With on-screen controls the minimap moves up to the top, where no button of either layout and
+// none of the HUD's read-outs covers it: on a wide screen, an old square one and a tall phone.
+// Without them it keeps its place in the lower left.
+TEST_F(TouchControlsTest, NoButtonCoversTheMinimapAtCommonScreenShapes) {
+  struct Shape {
+    const char* name;
+    int width, height;
+  };
+  const Shape shapes[] = {{"16:9", 1920, 1080}, {"4:3", 1024, 768}, {"19.5:9", 2340, 1080}};
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() &&
+           b.yMin() < a.yMax();
+  };
+  auto screenRect = [](const std::string& path) {
+    SceneObject* o = SceneObject::Find("HUD/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<UIRect>()->ScreenRect() : Rect{};
+  };
+  const int width = Screen::width, height = Screen::height;
+  for (const char* type : {"Touch", "Tilt"}) {
+    SCOPED_TRACE(type);
+    Runtime::Get().Reset();
+    Load("Mobile", type);
+    RunUntilRacing();
+    const std::string layout = std::string(type) + "Layout";
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(shape.name);
+      Screen::width = shape.width;
+      Screen::height = shape.height;
+      StepFrames(1);
+      ASSERT_NE(CameraManager::instance, nullptr);
+      Camera* minimap = CameraManager::instance->minimapCamera.get();
+      ASSERT_NE(minimap, nullptr);
+      const Rect map = minimap->pixelRect();
+      EXPECT_GT(map.width, shape.height * 0.15f) << "still big enough to read";
+      EXPECT_NEAR(map.width, map.height, 1.0f) << "square";
+      int buttons = 0;
+      for (Transform* child : Layout(layout.c_str())->transform()->children()) {
+        const std::string name = child->gameObject()->name;
+        const Rect button = screenRect("MobilePanel/" + layout + "/" + name);
+        EXPECT_FALSE(overlap(map, button)) << name;
+        ++buttons;
+      }
+      EXPECT_GE(buttons, 7);
+      for (const char* readout : {"RacePanel/Rank", "RacePanel/Lap", "RacePanel/Standings",
+                                  "RacePanel/CurrentLapTime", "RacePanel/TotalTime",
+                                  "RacePanel/Speedometer", "RacePanel/PauseButton"})
+        EXPECT_FALSE(overlap(map, screenRect(readout))) << readout;
+      // The countdown's last word shows in the middle while the map is already up: "GO!" is
+      // about 300 canvas units wide.
+      const float scale = Canvas::ScaleFactorFor({1920, 1080}, 0.5f);
+      EXPECT_LT(map.xMax(), shape.width * 0.5f - 150 * scale) << "clear of \"GO!\"";
+    }
+  }
+  Screen::width = width;
+  Screen::height = height;
+
+  Runtime::Get().Reset();
+  Store::Main().DeleteAll();
+  Store::Main().SetString("PlayerVehicle", "RoadBike");
+  Load(nullptr, nullptr);
+  RunUntilRacing();
+  EXPECT_FLOAT_EQ(CameraManager::instance->minimapCamera->rect.x, 0.02f) << "keyboard: lower left";
 }
 
 TEST_F(TouchControlsTest, TheControlsHelpListsTheOnScreenButtonsOnThePausePanel) {
