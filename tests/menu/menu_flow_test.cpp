@@ -91,7 +91,7 @@ TEST_F(MenuFlowTest, FromTheMainPanelToALoadedRaceWithEveryChoice) {
 
   // The track loads in the background; the bar follows it until the race scene runs.
   std::vector<float> bar;
-  for (int i = 0; i < 10 && SceneManager::GetActiveScene().name() != "Coastline"; ++i) {
+  for (int i = 0; i < 60 && SceneManager::GetActiveScene().name() != "Coastline"; ++i) {
     if (MenuManager* m = Object::FindObjectOfType<MenuManager>())
       bar.push_back(m->loadingBar->fillAmount);
     StepFrames(1);

@@ -26,6 +26,9 @@ class ContentSceneLoader final : public SceneLoader {
   /// Builds `{"objects": [ObjectSpec...]}` into `scene`; the first fault refuses the whole file
   /// with `<file>: <JSON path>: <problem>`.
   Status Build(PreparedScene& prepared, Scene& scene) override;
+  /// Builds root entries (each with everything below it) until the budget is spent, then, in a
+  /// step of its own, the field values and refs of all of them.
+  Result<float> BuildStep(PreparedScene& prepared, Scene& scene, double budgetSeconds) override;
   std::vector<std::string> SceneNames() override;
 };
 

@@ -581,24 +581,31 @@ void Runtime::ProcessLoads() {
     }
     _loads.erase(_loads.begin());
   };
-  // A background load reads the file on one frame, builds on the next and starts on the third;
-  // LoadScene does all three at the end of the frame it was asked in.
+  // A background load reads the file on one frame, builds it over the next ones (a share of a
+  // frame each, so the frames between show its progress) and starts it on the last; LoadScene
+  // does all of it at the end of the frame it was asked in.
+  constexpr float kRead = 0.05f, kBuilt = 0.95f;
   if (load.stage == 0) {
     auto prepared = _loader->Prepare(load.name);
     if (!prepared) return fail(prepared.error());
     load.prepared = std::move(prepared.value());
     load.stage = 1;
-    if (load.op) load.op->progress = 0.5f;
+    if (load.op) load.op->progress = kRead;
     if (async) return;
   }
   if (load.stage == 1) {
-    auto built = std::make_unique<Scene>(load.name, false);
-    Status status = _loader->Build(*load.prepared, *built);
+    if (!load.built) load.built = std::make_unique<Scene>(load.name, false);
+    if (async) {
+      auto share = _loader->BuildStep(*load.prepared, *load.built, load.op->frameBudgetSeconds);
+      if (!share) return fail(share.error());
+      load.op->progress = kRead + (kBuilt - kRead) * std::clamp(share.value(), 0.0f, 1.0f);
+      if (share.value() < 1) return;
+      load.stage = 2;
+      return;
+    }
+    Status status = _loader->Build(*load.prepared, *load.built);
     if (!status) return fail(status.error());
-    load.built = std::move(built);
     load.stage = 2;
-    if (load.op) load.op->progress = 0.9f;
-    if (async) return;
   }
   // Replace the active scene: the old one ends first, then the new one wakes up whole.
   std::unique_ptr<Scene> next = std::move(load.built);

@@ -17,6 +17,9 @@ class AsyncOperation {
   bool isDone = false;
   /// Set when the load failed (unknown scene or bad file); isDone is then true as well.
   bool failed = false;
+  /// How long the load may build on each frame before the frame goes on (and is drawn), seconds;
+  /// at least one object is built per frame, so 0 builds one object a frame.
+  double frameBudgetSeconds = 0.02;
 };
 
 class SceneManager {

@@ -302,6 +302,59 @@ TEST_F(SceneLoadingTest, LoadSceneAsyncReportsProgressUntilDone) {
   ASSERT_NE(SceneObject::Find("Canvas"), nullptr);
 }
 
+// With no time to spare per frame a background load builds one root entry a frame, so its bar
+// moves with every object; refs between objects built on different frames still resolve, and
+// the scene is the one a load in one go makes.
+TEST_F(SceneLoadingTest, ABackgroundLoadBuildsAnObjectAFrameAndResolvesRefsAtTheEnd) {
+  TempDir user;
+  Content::SetUserRoot(user.str());
+  user.Write("scenes/Five.scene.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Rider", "laps": 1}]},
+      {"name": "B", "children": [{"name": "B1"}]},
+      {"name": "C"},
+      {"name": "D", "components": [{"type": "Rider", "laps": 4}]},
+      {"name": "E", "components": [{"type": "Rider", "other": {"ref": "/A"},
+                                    "target": {"ref": "/B/B1"}}]}]})");
+  auto op = SceneManager::LoadSceneAsync("Five");
+  op->frameBudgetSeconds = 0;
+  std::vector<float> seen;
+  for (int frame = 0; frame < 20 && !op->isDone; ++frame) {
+    StepFrames(1);
+    seen.push_back(op->progress);
+  }
+  ASSERT_TRUE(op->isDone);
+  ASSERT_FALSE(op->failed);
+  // Read, five objects, the fields and refs, the start.
+  EXPECT_EQ(seen.size(), 8u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]) << i;
+  EXPECT_EQ(seen.back(), 1);
+  ASSERT_EQ(SceneManager::GetActiveScene().name(), "Five");
+  std::vector<std::string> names;
+  for (SceneObject* o : SceneManager::GetActiveScene().GetRootGameObjects()) names.push_back(o->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_NE(SceneObject::Find("B/B1"), nullptr);
+  SceneObject* e = SceneObject::Find("E");
+  ASSERT_NE(e, nullptr);
+  Rider* rider = e->GetComponent<Rider>();
+  ASSERT_NE(rider, nullptr);
+  EXPECT_EQ(rider->other.get(), SceneObject::Find("A"));
+  EXPECT_EQ(rider->target.get(), SceneObject::Find("B/B1")->transform());
+  EXPECT_EQ(SceneObject::Find("D")->GetComponent<Rider>()->laps, 4);
+
+  // A fault in a later object refuses the whole scene, after the first ones were built.
+  user.Write("scenes/Late.scene.json", R"({"objects": [{"name": "Fine"}, {"name": "Fine2"},
+      {"name": 3}]})");
+  auto late = SceneManager::LoadSceneAsync("Late");
+  late->frameBudgetSeconds = 0;
+  for (int frame = 0; frame < 20 && !late->isDone; ++frame) StepFrames(1);
+  EXPECT_TRUE(late->failed);
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Five");
+  EXPECT_EQ(SceneObject::Find("Fine"), nullptr);
+  EXPECT_TRUE(log.Contains(user.str() + "/scenes/Late.scene.json: /objects/2/name: expected "
+                                        "string, got integer 3",
+                           LogLevel::Error));
+}
+
 TEST_F(SceneLoadingTest, FailedAsyncLoadEndsAsFailedAndKeepsTheScene) {
   TempDir user;
   Content::SetUserRoot(user.str());
