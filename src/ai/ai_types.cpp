@@ -6,6 +6,7 @@
 #include "ai/opponent_control.h"
 #include "ai/path_creator.h"
 #include "ai/progress_tracker.h"
+#include "ai/route_surface.h"
 #include "ai/waypoint_circuit.h"
 #include "platform/core/type_info.h"
 
@@ -18,6 +19,7 @@ void RegisterAiTypes() {
   TypeRegistry::Register<PathCreator>();
   TypeRegistry::Register<OpponentControl>();
   TypeRegistry::Register<KeyboardDriver>();
+  TypeRegistry::Register<RouteSurface>();
 }
 
 }  // namespace apex

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ai/brakezone.h"
+#include "ai/progress_tracker.h"
+#include "ai/route_surface.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/core/layers.h"
 #include "platform/core/mathf.h"
@@ -20,6 +22,7 @@
 #include "race/statistics.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/motorbike_controller.h"
+#include "vehicle/wheels.h"
 
 namespace apex {
 
@@ -63,6 +66,9 @@ void OpponentControl::Reflect(TypeBuilder<OpponentControl>& t) {
       .Field("forwardLateralDistance", &OpponentControl::forwardLateralDistance)
       .Field("sidewayDistance", &OpponentControl::sidewayDistance)
       .Field("angleDistance", &OpponentControl::angleDistance)
+      .Field("fullPaceGrip", &OpponentControl::fullPaceGrip)
+      .Field("surfaceLookAhead", &OpponentControl::surfaceLookAhead)
+      .Field("surfaceLookAheadDistance", &OpponentControl::surfaceLookAheadDistance)
       .Field("sensorHeight", &OpponentControl::sensorHeight)
       .Field("respawnTime", &OpponentControl::respawnTime)
       .Field("brakeSpeed", &OpponentControl::brakeSpeed);
@@ -86,6 +92,7 @@ void OpponentControl::Awake() {
   car_controller = GetComponent<Car_Controller>();
   bike_controller = GetComponent<Motorbike_Controller>();
   pcar_controller = GetComponent<CarPhysicsController>();
+  progress = GetComponent<ProgressTracker>();
   // The package controller then takes its inputs from this component instead of the devices.
   if (pcar_controller) pcar_controller->externalControl = true;
   randomValue = Random::value() * 100;
@@ -106,6 +113,17 @@ void OpponentControl::OnEnable() {
     reverse = false;
     reverseTimer = 0;
   }
+}
+
+void OpponentControl::Start() {
+  // The tyre that grips worst on loose ground sets how the vehicle fares there.
+  std::vector<Wheels*> tyres = GetComponentsInChildren<Wheels>(true);
+  if (!tyres.empty()) {
+    tyreOffRoadGrip = tyres.front()->offRoadGrip;
+    for (const Wheels* tyre : tyres) tyreOffRoadGrip = std::min(tyreOffRoadGrip, tyre->offRoadGrip);
+  }
+  if (ProgressTracker* tracker = progress; tracker && tracker->circuit && !routeSurface)
+    routeSurface = RouteSurface::For(*tracker->circuit);
 }
 
 void OpponentControl::SetDifficulty(AiDifficulty newDifficulty) { ApplyDifficulty(newDifficulty); }
@@ -256,8 +274,20 @@ void OpponentControl::FixedUpdate() {
     currentSpeed = package->speed();
     controllerTopSpeed = package->maxSpeed;
   }
-  topSpeed = brakezone || stats->knockedOut ? brakeSpeed : controllerTopSpeed;
+  surfacePace = SurfacePace();
+  topSpeed = brakezone || stats->knockedOut ? brakeSpeed : controllerTopSpeed * surfacePace;
   NavigateAI();
+}
+
+float OpponentControl::SurfacePace() const {
+  const ProgressTracker* tracker = progress;
+  RouteSurface* ground = routeSurface;
+  if (!(fullPaceGrip > 0) || !tracker || !ground) return 1;
+  const Rigidbody* rigid = GetComponent<Rigidbody>();
+  const float speed = rigid ? rigid->velocity().magnitude() : 0.0f;
+  const float span = std::max(speed * surfaceLookAhead, 0.0f) + surfaceLookAheadDistance;
+  const float grip = ground->LeastTyreGrip(tracker->progressDistance, span, tyreOffRoadGrip);
+  return Mathf::Clamp01(grip / fullPaceGrip);
 }
 
 void OpponentControl::NavigateAI() {

@@ -13,7 +13,9 @@ namespace apex {
 class Car_Controller;
 class CarPhysicsController;
 class Motorbike_Controller;
+class ProgressTracker;
 class Rigidbody;
+class RouteSurface;
 class Statistics;
 struct RaycastHit;
 
@@ -58,6 +60,17 @@ class OpponentControl : public Component {
   float maxOvertakeTime = 5;                ///< seconds, longest overtaking manoeuvre
   bool randomBehaviour = true;              ///< draw the noise rates when first enabled
 
+  // Surface pace: the driver reads the ground ahead on its route and keeps below its top speed
+  // where its tyres grip less than on a good road.
+  /// Tyre grip (the surface's grip times the tyre's off-road factor there) at and above which
+  /// the driver keeps its full pace; below it the pace falls with the grip, to
+  /// `topSpeed * grip / fullPaceGrip`. 0 turns the surface pace off.
+  float fullPaceGrip = 0.9f;
+  /// Seconds of travel at the current speed over which the driver reads the ground ahead (the
+  /// least grip there sets the pace), plus `surfaceLookAheadDistance` world units.
+  float surfaceLookAhead = 1.5f;
+  float surfaceLookAheadDistance = 10;
+
   // Sensors.
   float forwardDistance = 18;           ///< length of the three forward rays
   float forwardLateralDistance = 1.5f;  ///< sideways offset of the two outer forward rays
@@ -97,10 +110,17 @@ class OpponentControl : public Component {
   bool somethingRight = false;    ///< a right diagonal or side ray hit anything this frame
   bool brakezone = false;         ///< inside a brake zone
 
+  float surfacePace = 1;           ///< share of the vehicle's top speed the ground ahead allows
+  Ref<ProgressTracker> progress;   ///< the racer's place on the route, found when created
+  Ref<RouteSurface> routeSurface;  ///< the ground along the route, found on the first start
+  /// The least off-road grip factor among the vehicle's tyres, read on the first start.
+  float tyreOffRoadGrip = 1;
+
   static void Reflect(TypeBuilder<OpponentControl>& t);
 
   void Awake() override;
   void OnEnable() override;
+  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const Collision& collision) override;
@@ -124,6 +144,9 @@ class OpponentControl : public Component {
   void CheckIfStuck();
   /// Caution, required speed, aim point, throttle and steering, written through FeedInput.
   void NavigateAI();
+  /// Share of the vehicle's top speed (0..1) the ground ahead allows: 1 at `fullPaceGrip` or
+  /// more, else the least tyre grip over the look-ahead over `fullPaceGrip`.
+  float SurfacePace() const;
   /// Writes the inputs of every vehicle controller present: throttle = positive part of `motor`,
   /// brake = negative part of `brake`; reversing swaps to full brake and mirrored steering; the
   /// sensors' avoidance steering is added twice.

@@ -8,9 +8,12 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/vector3.h"
 #include "platform/physics/physics_material.h"
 
 namespace apex {
+
+class Collider;
 
 class SurfaceManager : public Component {
   APEX_COMPONENT(SurfaceManager)
@@ -49,10 +52,23 @@ class SurfaceManager : public Component {
     static void Reflect(RecordBuilder<PhysicMaterialSurface>& r);
   };
 
+  /// What a tyre gets from a surface, as a wheel on it is set up.
+  struct SurfaceGrip {
+    float grip = 1;               ///< the surface's grip, before the tyre's off-road factor
+    float rollingResistance = 0;  ///< the surface's rolling resistance, before the tyre's factor
+    bool offRoad = false;         ///< an OffRoad surface: the tyre's off-road factors apply
+  };
+
   std::vector<TerrainSurface> terrainSurfaceTypes;
   std::vector<PhysicMaterialSurface> physicMaterialSurface;
 
   static void Reflect(TypeBuilder<SurfaceManager>& t);
+
+  /// The surface a wheel resting on `ground` at `position` takes, matched as the wheels match
+  /// it: the last physics-material entry naming the collider's material, then (overriding it)
+  /// the last terrain entry for the terrain's dominant layer there when `ground` is the active
+  /// terrain, or for no layer ("") when it is not. A good road (grip 1) when nothing matches.
+  SurfaceGrip GripOn(const Collider* ground, const Vector3& position) const;
 };
 
 }  // namespace apex

@@ -250,17 +250,25 @@ TEST_F(RaceQualityTest, OpponentsGiveTheFieldAskedForOnEveryTrack) {
 
 // Balance on each bundled track: the opponent driver rides each vehicle alone through one seeded
 // three-lap race; the mean laps lie within 10% of each other, and no dearer vehicle (the menu's
-// order, cheapest first) is slower than a cheaper one beyond half a percent.
-class VehicleBalanceTest : public RaceQualityTest, public ::testing::WithParamInterface<const char*> {};
+// order, cheapest first) is slower than a cheaper one beyond half a percent. Where the track has
+// unpaved stretches, the dirt bike is the quickest over them: it gains there what it loses on
+// the road.
+struct BalanceCase {
+  const char* track;
+  bool unpaved;  ///< the track has unpaved stretches
+};
 
-TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrder) {
+class VehicleBalanceTest : public RaceQualityTest,
+                           public ::testing::WithParamInterface<BalanceCase> {};
+
+TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrderAndTheDirtBikeGainsOffRoad) {
   const char* vehicles[] = {"DirtBike", "Hatch", "Coupe", "RoadBike"};
-  std::vector<double> laps;
+  std::vector<double> laps, unpaved;
   std::string table;
   for (const char* vehicle : vehicles) {
     Runtime::Get().Reset();
     HeadlessRaceOptions o;
-    o.track = GetParam();
+    o.track = GetParam().track;
     o.vehicle = vehicle;
     o.laps = 3;
     o.opponents = 0;
@@ -275,19 +283,33 @@ TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrder) {
     double sum = 0;
     for (float lap : r.lapTimes) sum += lap;
     laps.push_back(sum / 3);
-    table += std::string(vehicle) + " " + std::to_string(laps.back()) + " s\n";
+    unpaved.push_back(r.unpavedSeconds / 3.0);
+    table += std::string(vehicle) + " " + std::to_string(laps.back()) + " s a lap, " +
+             std::to_string(unpaved.back()) + " s of it unpaved\n";
   }
   double fastest = *std::min_element(laps.begin(), laps.end());
   double slowest = *std::max_element(laps.begin(), laps.end());
   EXPECT_LE(slowest, 1.10 * fastest) << table;
   for (size_t v = 1; v < laps.size(); ++v)
-    EXPECT_LE(laps[v], 1.005 * laps[v - 1]) << vehicles[v] << " is dearer than "
-                                            << vehicles[v - 1] << "\n" << table;
+    EXPECT_LE(laps[v], 1.005 * laps[v - 1])
+        << vehicles[v] << " is dearer than " << vehicles[v - 1] << "\n"
+        << table;
+  if (!GetParam().unpaved) {
+    for (double seconds : unpaved) EXPECT_EQ(seconds, 0) << table;
+    return;
+  }
+  ASSERT_GT(unpaved[0], 0) << table;
+  for (size_t v = 1; v < unpaved.size(); ++v)
+    EXPECT_LT(unpaved[0], unpaved[v])
+        << "the dirt bike is slower than the " << vehicles[v] << " where the road is unpaved\n"
+        << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTrack, VehicleBalanceTest,
-                         ::testing::Values("Coastline", "Ridge", "Dustbowl"),
-                         [](const auto& param) { return std::string(param.param); });
+                         ::testing::Values(BalanceCase{"Coastline", false},
+                                           BalanceCase{"Ridge", false},
+                                           BalanceCase{"Dustbowl", true}),
+                         [](const auto& param) { return std::string(param.param.track); });
 
 }  // namespace
 }  // namespace apex
