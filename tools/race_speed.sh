@@ -2,13 +2,15 @@
 # Runs 3-lap headless races of 4 and 10 racers on every bundled track through the program itself
 # and prints each one's real-time factor (simulated race seconds per wall-clock second of the
 # whole run, start-up and track loading included) and peak memory, beside their goals.
-# Usage: tools/race_speed.sh [path/to/apex]   (default: the release build, built if missing)
+# Usage: tools/race_speed.sh [path/to/program]   (default: the release build's apex_headless, the
+# headless program without window, graphics or sound libraries; built if missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-apex=${1:-build/release/src/main/apex}
+apex=${1:-build/release/src/main/apex_headless}
 if [ ! -x "$apex" ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target apex >/dev/null
+  cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target apex_headless \
+    >/dev/null
 fi
 tracks=$(APEX_SAVE_PATH= "$apex" --list 2>/dev/null | awk '/^tracks:/{on=1;next} /^[a-z]+:/{on=0} on{print $1}')
 printf '%-10s %7s %14s %8s %14s %5s\n' track racers real-time goal "peak MB" goal

@@ -10,6 +10,7 @@ if [ $# -gt 0 ]; then shift; fi
 apex="$root/build/release/src/main/apex"
 if [ ! -x "$apex" ] || [ -n "$(find "$root/src" -newer "$apex" -name '*.cpp' -print -quit)" ]; then
   (cd "$root" && cmake --preset release >/dev/null && \
-   cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target apex >/dev/null)
+   cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target apex apex_headless \
+     >/dev/null)
 fi
 exec "$apex" --sweep "$plan" "$@"

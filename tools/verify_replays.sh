@@ -5,7 +5,8 @@
 #
 #   tools/verify_replays.sh [APEX] [-- extra race options, e.g. --vehicle Coupe --seed 7]
 #
-# APEX defaults to the release build's program, then the debug build's.
+# APEX defaults to the release build's headless program (apex_headless), then the debug build's,
+# then apex itself.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 apex=""
@@ -15,7 +16,8 @@ if [[ $# -gt 0 && "$1" != "--" ]]; then
 fi
 [[ $# -gt 0 && "$1" == "--" ]] && shift
 if [[ -z "$apex" ]]; then
-  for candidate in build/release/src/main/apex build/debug/src/main/apex; do
+  for candidate in build/release/src/main/apex_headless build/debug/src/main/apex_headless \
+                   build/release/src/main/apex build/debug/src/main/apex; do
     [[ -x "$candidate" ]] && apex=$candidate && break
   done
 fi

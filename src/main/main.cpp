@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "main/headless_program.h"
 #include "main/headless_race.h"
 #include "main/replay_commands.h"
 #include "main/report_commands.h"
 #include "main/sweep_command.h"
+#include "main/sweep_race.h"
 #include "main/windowed_game.h"
 #include "platform/app/window.h"
 #include "main/game_types.h"
@@ -28,13 +30,21 @@
 
 namespace {
 
-constexpr const char* kDefaultScene = "Sandbox";
 constexpr const char* kMenuScene = "Menu";
 
-// Exit codes: 0 done, 1 the program could not start, 2 bad arguments or unknown content.
-constexpr int kExitOk = 0;
-constexpr int kExitStartFailed = 1;
-constexpr int kExitBadArguments = 2;
+using apex::HeadlessProgram;
+constexpr int kExitOk = HeadlessProgram::kExitOk;
+constexpr int kExitStartFailed = HeadlessProgram::kExitStartFailed;
+constexpr int kExitBadArguments = HeadlessProgram::kExitBadArguments;
+
+int Fail(int code, const std::string& message) { return HeadlessProgram::Fail(code, message); }
+
+/// `--report` after a headless race: the picture of the race just run.
+int WriteReport(const apex::CommandLine& cl, int code) {
+  if (!cl.Has("--report") || code == apex::HeadlessRace::kExitBadArguments) return code;
+  int written = apex::ReportCommands::FromLastRace(cl.Get("--report"));
+  return code == kExitOk ? written : code;
+}
 
 apex::CommandLine MakeCommandLine() {
   apex::CommandLine cl;
@@ -60,38 +70,6 @@ apex::CommandLine MakeCommandLine() {
   return cl;
 }
 
-// Longest run `--seconds` asks for: an hour of simulated time.
-constexpr float kMaxSeconds = 3600;
-
-int Fail(int code, const std::string& message) {
-  // Always one line: a newline inside a quoted value is written as an escape.
-  std::string line = message;
-  for (size_t at = line.find_first_of("\r\n"); at != std::string::npos;
-       at = line.find_first_of("\r\n", at))
-    line.replace(at, 1, line[at] == '\n' ? "\\n" : "\\r");
-  std::fprintf(stderr, "apex: %s\n", line.c_str());
-  return code;
-}
-
-// The user content folder named by --content or APEX_CONTENT_PATH must be a folder.
-apex::Status CheckUserContent(const apex::CommandLine& cl) {
-  std::string dir = cl.Get("--content");
-  std::string source = "argument '--content'";
-  if (!cl.Has("--content")) {
-    const char* env = std::getenv("APEX_CONTENT_PATH");
-    if (!env || !*env) return {};
-    dir = env;
-    source = "APEX_CONTENT_PATH";
-  }
-  std::error_code ec;
-  if (!std::filesystem::exists(dir, ec))
-    return apex::Error{source + " names no such folder: '" + apex::CommandLine::Printable(dir) +
-                       "'"};
-  if (!std::filesystem::is_directory(dir, ec))
-    return apex::Error{source + " is not a folder: '" + apex::CommandLine::Printable(dir) + "'"};
-  return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,9 +85,9 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (cl.Has("--gles")) setenv("APEX_GLES", "1", 1);
-  auto seconds = cl.GetFloat("--seconds", 10, 0, kMaxSeconds);
+  auto seconds = cl.GetFloat("--seconds", 10, 0, HeadlessProgram::kMaxSeconds);
   if (!seconds) return Fail(kExitBadArguments, seconds.error());
-  if (apex::Status content = CheckUserContent(cl); !content)
+  if (apex::Status content = HeadlessProgram::CheckUserContent(cl); !content)
     return Fail(kExitBadArguments, content.error());
 
   apex::EngineOptions options;
@@ -149,13 +127,7 @@ int main(int argc, char** argv) {
     watch.fullscreen = cl.Has("--fullscreen");
     return apex::WindowedGame::Run(watch);
   }
-  if (cl.Has("--record")) {
-    if (cl.Get("--record").empty()) return Fail(kExitBadArguments, "argument '--record' needs a file");
-    // Refused before the race is run, not after it is lost.
-    if (apex::Status writable = apex::ReplayFile::CheckWritable(cl.Get("--record")); !writable)
-      return Fail(kExitBadArguments, "argument '--record': " + writable.error());
-    apex::ReplayManager::next.recordFile = cl.Get("--record");
-  }
+  if (int refused = HeadlessProgram::PrepareRecording(cl); refused != kExitOk) return refused;
   std::vector<std::string> tracks = apex::HeadlessRace::Tracks();
   std::string defaultTrack = tracks.empty() ? "" : tracks.front();
 
@@ -205,40 +177,6 @@ int main(int argc, char** argv) {
     std::printf("apex: no display found; running a headless race on '%s' instead\n",
                 apex::CommandLine::Printable(cl.Get("--track", defaultTrack)).c_str());
   }
-  if (!cl.Has("--scene")) {
-    if (!cl.Has("--track") && defaultTrack.empty())
-      return Fail(kExitBadArguments, "no track in the content folders (see --list)");
-    apex::CommandLine raceArgs = cl;
-    if (!cl.Has("--track")) raceArgs.Set("--track", defaultTrack);
-    auto race = apex::HeadlessRace::ReadOptions(raceArgs);
-    if (!race) return Fail(kExitBadArguments, race.error());
-    // Log lines go to stderr; the results alone go to stdout.
-    int code = cl.Has("--csv") ? apex::SweepCommand::RaceCsv(race.value())
-                               : apex::HeadlessRace::Run(race.value());
-    if (cl.Has("--report") && code != apex::HeadlessRace::kExitBadArguments) {
-      int written = apex::ReportCommands::FromLastRace(cl.Get("--report"));
-      if (code == kExitOk) code = written;
-    }
-    apex::Runtime::Get().Reset();
-    return code;
-  }
-
-  std::string scene = cl.Get("--scene", kDefaultScene);
-  if (!apex::SceneManager::SceneExists(scene))
-    return Fail(kExitBadArguments, "unknown scene '" + apex::CommandLine::Printable(scene) + "'");
-
-  // Load at the end of the first frame, so the scene starts exactly as a scene change does.
-  apex::Presentation::enabled = false;  // nobody watches
-  apex::SceneManager::LoadScene(scene);
-  apex::HeadlessRunner runner;
-  runner.realtime = cl.Has("--realtime");
-  runner.RunFor(1.0f / 60.0f);
-  if (apex::Runtime::Get().activeScene().name() != scene)
-    return Fail(kExitBadArguments, "scene '" + scene + "' could not be loaded (see the log)");
-  double loaded = runner.elapsed();
-  runner.RunFor(seconds.value());
-  std::printf("apex: ran scene '%s' for %.2f simulated seconds\n", scene.c_str(),
-              runner.elapsed() - loaded);
-  apex::Runtime::Get().Reset();
-  return kExitOk;
+  if (!cl.Has("--scene")) return HeadlessProgram::Race(cl, WriteReport);
+  return HeadlessProgram::Scene(cl, seconds.value());
 }

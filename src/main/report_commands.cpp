@@ -5,13 +5,13 @@
 
 #include "replay/replay_file.h"
 #include "replay/replay_manager.h"
-#include "report/report_file.h"
+#include "report/report_picture.h"
 
 namespace apex {
 namespace {
 
 int Write(const ReplayFile& recording, const std::string& picturePath) {
-  if (Status written = ReportFile::Write(recording, picturePath); !written) {
+  if (Status written = ReportPicture::Write(recording, picturePath); !written) {
     std::fprintf(stderr, "apex: %s\n", written.error().c_str());
     return ReportCommands::kExitNotWritten;
   }

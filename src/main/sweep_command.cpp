@@ -20,6 +20,7 @@
 
 #include "platform/core/reflection.h"
 #include "race/race_manager.h"
+#include "main/sweep_race.h"
 #include "report/sweep_summary.h"
 
 extern char** environ;
@@ -272,7 +273,7 @@ void SweepCommand::AddOptions(CommandLine& cl) {
   cl.AddOption("--sweep-csv", "FILE",
                "where the sweep's CSV goes (default sweep.csv; the picture beside it, .png)");
   cl.AddOption("--jobs", "N", "races the sweep runs at once (default: one per core)");
-  cl.AddFlag("--csv", "headless: run until every racer is done, print one CSV row per racer");
+  SweepRace::AddOptions(cl);
 }
 
 Result<SweepCommand::Options> SweepCommand::ReadOptions(const CommandLine& cl) {
@@ -297,6 +298,13 @@ Result<SweepCommand::Options> SweepCommand::ReadOptions(const CommandLine& cl) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   o.program = ec ? "apex" : self.string();
+  // The races run in the headless program beside this one when it is there: it loads no window,
+  // graphics or sound libraries, and races exactly as this program does.
+  if (!ec) {
+    std::filesystem::path headless = self.parent_path() / "apex_headless";
+    if (self.filename() != headless.filename() && access(headless.c_str(), X_OK) == 0)
+      o.program = headless.string();
+  }
   if (cl.Has("--content")) o.passOn = {"--content", cl.Get("--content")};
   return o;
 }
@@ -329,49 +337,6 @@ std::vector<std::string> SweepCommand::RaceArguments(const Options& o, int index
     prototype->seed = seed;
   }
   return args;
-}
-
-std::vector<SweepTable::Row> SweepCommand::RowsOf(const HeadlessRaceReport& report,
-                                                  const SweepTable::Row& prototype) {
-  std::vector<SweepTable::Row> rows;
-  for (const HeadlessRacerReport& r : report.racers) {
-    SweepTable::Row row = prototype;
-    row.racer = r.racer;
-    row.vehicle = r.vehicle;
-    row.player = r.player;
-    row.position = r.position;
-    row.laps = r.laps;
-    row.bestLap = r.bestLapSeconds;
-    row.finished = r.finished;
-    row.total = r.finished ? r.totalSeconds : 0;
-    row.respawns = r.respawns;
-    row.unpaved = r.unpavedSeconds;
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-int SweepCommand::RaceCsv(const HeadlessRaceOptions& race) {
-  HeadlessRaceOptions o = race;
-  o.print = false;
-  o.untilAllFinished = true;
-  HeadlessRaceReport report = HeadlessRace::Race(o);
-  if (report.exitCode == HeadlessRace::kExitBadArguments) return report.exitCode;
-  SweepTable::Row prototype;
-  prototype.track = o.track;
-  prototype.type = o.raceType;
-  if (RaceManager* manager = RaceManager::instance) {
-    const auto& names = EnumNames<RaceManager::RaceType>::kNames;
-    const auto type = static_cast<size_t>(manager->_raceType);
-    if (type < names.size()) prototype.type = names[type];
-  }
-  prototype.playerVehicle = o.vehicle;
-  prototype.difficulty = o.difficulty;
-  prototype.seed = static_cast<unsigned>(o.seed);
-  std::string text = SweepTable::Header() + "\n";
-  for (const SweepTable::Row& row : RowsOf(report, prototype)) text += SweepTable::Line(row) + "\n";
-  std::fputs(text.c_str(), stdout);
-  return report.exitCode;
 }
 
 int SweepCommand::Run(const Options& o) {

@@ -48,7 +48,7 @@ class SweepCommand {
     bool progress = true;             ///< the progress line on stderr
   };
 
-  /// Adds --sweep, --sweep-csv, --jobs and --csv to the program's command line.
+  /// Adds --sweep, --sweep-csv, --jobs and (SweepRace's) --csv to the program's command line.
   static void AddOptions(CommandLine& cl);
   /// Reads and checks the sweep options; errors are one line for stderr.
   static Result<Options> ReadOptions(const CommandLine& cl);
@@ -58,11 +58,6 @@ class SweepCommand {
   /// The arguments of race `index` (in the sweep's fixed order) for a race process.
   static std::vector<std::string> RaceArguments(const Options& options, int index,
                                                 SweepTable::Row* prototype = nullptr);
-  /// The rows of a headless race run in-process.
-  static std::vector<SweepTable::Row> RowsOf(const HeadlessRaceReport& report,
-                                             const SweepTable::Row& prototype);
-  /// `--csv`: runs the race until every racer is done and prints its CSV with the header.
-  static int RaceCsv(const HeadlessRaceOptions& race);
 };
 
 }  // namespace apex

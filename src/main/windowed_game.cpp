@@ -14,14 +14,14 @@
 #include "main/replay_commands.h"
 #include "platform/app/inspector.h"
 #include "platform/app/window.h"
-#include "platform/audio/audio_system.h"
+#include "platform/audio/openal_audio_device.h"
 #include "platform/core/application.h"
 #include "platform/core/debug.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
-#include "platform/input/input_devices.h"
+#include "platform/input/sdl_input.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
@@ -43,8 +43,8 @@ class GameScreen {
     if (Status s = window.Open("Apex", o.width, o.height, wo); !s) return s;
     if (Status s = renderer.Init(); !s) return s;
     if (Status s = ui.Init(window.sdlWindow(), window.glContext(), window.gles()); !s) return s;
-    InputDevices& devices = InputDevices::Get();
-    devices.StartSdl();
+    SdlInput& devices = SdlInput::Get();
+    devices.Start();
     devices.AddEventObserver([this](const SDL_Event& e) { window.HandleEvent(e); });
     window.AddEventHandler([this](const SDL_Event& e) {
       ui.HandleEvent(e);
@@ -105,7 +105,7 @@ int WindowedGame::Run(const WindowedGameOptions& o) {
     std::fprintf(stderr, "apex: could not open the window: %s\n", s.error().c_str());
     return 1;
   }
-  AudioSystem::Get().OpenDefaultDevice();
+  OpenALAudioDevice::UseDefault();
   Application::ResetQuit();
   ApplyStartingGraphicsLevel(Store::Main(), screen.renderer.glRenderer());
   std::string track = o.track;

@@ -1,11 +1,9 @@
-// Route reading for reports and the report picture written through Cairo.
+// Route reading for reports, and the report of a recording on its route.
 #include "report/report_file.h"
 
 #include "menu/track_picture.h"
 #include "platform/content/content.h"
 #include "replay/replay_file.h"
-#include "report/cairo_canvas.h"
-#include "report/report_painter.h"
 
 namespace apex {
 
@@ -22,13 +20,6 @@ RaceReport ReportFile::For(const ReplayFile& recording) {
   float width = TrackPicture::kDefaultRoadWidth;
   std::vector<Vector3> route = TrackRoute(recording.setup.track, &width);
   return RaceReport::Build(recording, route, width);
-}
-
-Status ReportFile::Write(const ReplayFile& recording, const std::string& path) {
-  RaceReport report = For(recording);
-  CairoCanvas canvas(ReportPainter::kWidth, ReportPainter::kHeight, ReportPainter::kBackground);
-  ReportPainter::Paint(report, canvas);
-  return canvas.WritePng(path);
 }
 
 }  // namespace apex

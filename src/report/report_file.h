@@ -1,5 +1,4 @@
-// Race reports from recordings: the report of a recording on its track's route, and the
-// report written as a PNG picture.
+// Race reports from recordings: the report of a recording on its track's route.
 #pragma once
 
 #include <string>
@@ -18,10 +17,8 @@ class ReportFile {
   /// The closed route of a track scene (its route nodes through the route's curve) and its road
   /// width, read from the content folders; an empty loop when the scene cannot be read.
   static std::vector<Vector3> TrackRoute(const std::string& track, float* roadWidth = nullptr);
-  /// The report of `recording` on its track's route.
+  /// The report of `recording` on its track's route (ReportPicture writes it as a picture).
   static RaceReport For(const ReplayFile& recording);
-  /// Paints the report of `recording` and writes it to `path` (a PNG, whole or not at all).
-  static Status Write(const ReplayFile& recording, const std::string& path);
 };
 
 }  // namespace apex

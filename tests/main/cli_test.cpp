@@ -40,9 +40,10 @@ class CliDataDir : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new CliDataDir);
 
 // Runs the program with the arguments (already shell-quoted) and no save file of the user's.
-ProgramRun Apex(const std::string& args, bool withStderr = true, const std::string& env = "") {
+ProgramRun Apex(const std::string& args, bool withStderr = true, const std::string& env = "",
+               const char* program = APEX_BINARY) {
   std::string command = "APEX_SAVE_PATH= XDG_DATA_HOME=" + CliDataDir::Path() + " " +
-                        env + " " + APEX_BINARY + " " + args +
+                        env + " " + program + " " + args +
                         (withStderr ? " 2>&1" : " 2>/dev/null");
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
@@ -155,6 +156,43 @@ TEST(Cli, ATimeTrialRecordedHeadlessVerifiesAsIdentical) {
   EXPECT_EQ(cut.code, 2) << cut.out;
   EXPECT_NE(cut.out.find("truncated"), std::string::npos) << cut.out;
   EXPECT_EQ(std::count(cut.out.begin(), cut.out.end(), '\n'), 1) << cut.out;
+}
+
+// apex_headless races exactly as `apex --headless` does, its recordings verify in either program,
+// and it loads no window, graphics, sound or picture library.
+TEST(Cli, TheHeadlessProgramRacesAsApexWithoutWindowGraphicsOrSoundLibraries) {
+  const std::string race = "--headless --track Dustbowl --laps 1 --opponents 2 --json --seed 6";
+  ProgramRun windowed = Apex(race, false);
+  ProgramRun headless = Apex(race, false, "", APEX_HEADLESS_BINARY);
+  EXPECT_EQ(windowed.code, 0) << windowed.out;
+  EXPECT_EQ(headless.code, 0) << headless.out;
+  EXPECT_EQ(headless.out, windowed.out);
+
+  const std::string file = CliDataDir::Path() + "/headless.apexreplay";
+  std::remove(file.c_str());
+  ProgramRun recorded = Apex(race + " --record " + file, false, "", APEX_HEADLESS_BINARY);
+  EXPECT_EQ(recorded.code, 0) << recorded.out;
+  EXPECT_EQ(recorded.out, windowed.out);
+  EXPECT_EQ(Apex("--verify-replay " + file, false).out, "identical\n");
+  EXPECT_EQ(Apex("--verify-replay " + file, false, "", APEX_HEADLESS_BINARY).out, "identical\n");
+
+  ProgramRun help = Apex("--help", true, "", APEX_HEADLESS_BINARY);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.find("--screenshot"), std::string::npos) << "no window in this program";
+  ProgramRun refused = Apex("--report x.png", true, "", APEX_HEADLESS_BINARY);
+  EXPECT_EQ(refused.code, 2) << refused.out;
+
+  std::string libraries;
+  if (FILE* pipe = popen((std::string("ldd ") + APEX_HEADLESS_BINARY + " 2>&1").c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) libraries.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* library : {"libSDL2", "libGL", "libEGL", "libepoxy", "libopenal", "libcairo",
+                              "libX11", "libxcb", "libwayland", "libasound", "libpulse"})
+    EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
 }
 
 TEST(Cli, ARecordingThatCannotBeWrittenIsRefusedBeforeTheRace) {

@@ -6,7 +6,6 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/null_audio_device.h"
-#include "platform/audio/openal_audio_device.h"
 #include "platform/core/component.h"
 #include "platform/core/debug.h"
 #include "platform/core/presentation.h"
@@ -32,17 +31,6 @@ AudioSystem::~AudioSystem() {
   _voices.clear();
   _sources.clear();
   _device.reset();
-}
-
-bool AudioSystem::OpenDefaultDevice() {
-  auto opened = OpenALAudioDevice::Open();
-  if (!opened) {
-    Debug::Log("Audio: " + opened.error() + "; sound is off");
-    SetDevice(nullptr);
-    return false;
-  }
-  SetDevice(std::move(opened.value()));
-  return true;
 }
 
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {

@@ -23,9 +23,6 @@ class AudioSystem : public FrameListener {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  /// Uses the default sound device, or stays silent on the null backend when none opens (one
-  /// info line says so). Returns true when a real device is in use.
-  bool OpenDefaultDevice();
   /// Replaces the backend; null means the silent one. Voices move over on the next frame.
   void SetDevice(std::unique_ptr<AudioDevice> device);
   AudioDevice& device() { return *_device; }

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_system.h"
+#include "platform/core/debug.h"
+
 namespace apex {
 namespace {
 
@@ -269,6 +272,17 @@ struct OpenALAudioDevice::Impl {
 
 OpenALAudioDevice::OpenALAudioDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 OpenALAudioDevice::~OpenALAudioDevice() = default;
+
+bool OpenALAudioDevice::UseDefault() {
+  auto opened = Open();
+  if (!opened) {
+    Debug::Log("Audio: " + opened.error() + "; sound is off");
+    AudioSystem::Get().SetDevice(nullptr);
+    return false;
+  }
+  AudioSystem::Get().SetDevice(std::move(opened.value()));
+  return true;
+}
 
 Result<std::unique_ptr<OpenALAudioDevice>> OpenALAudioDevice::Open() {
   QuietenOpenAL();

@@ -13,6 +13,9 @@ class OpenALAudioDevice : public AudioDevice {
  public:
   /// Opens the system's default output device.
   static Result<std::unique_ptr<OpenALAudioDevice>> Open();
+  /// Makes the default output device the sound system's backend, or leaves it on the silent one
+  /// when none opens (one info line says so). Returns true when a real device is in use.
+  static bool UseDefault();
   /// Opens a device that plays nowhere: `RenderSamples` mixes into memory, as stereo float at
   /// `frequency` Hz. Needs the ALC_SOFT_loopback extension.
   static Result<std::unique_ptr<OpenALAudioDevice>> OpenLoopback(int frequency);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input/input_devices.h"
+#include "platform/input/sdl_input.h"
 #include "support/runtime_fixture.h"
 
 namespace apex {
@@ -286,8 +286,8 @@ TEST_F(InputTest, AccelerationHoldsTheLastReading) {
   EXPECT_TRUE(Input::GetJoystickNames().empty());
 }
 
-TEST(InputDevicesTest, SensorReadingsBecomeGravityAlongTheScreenAsShown) {
-  using Turn = InputDevices::ScreenTurn;
+TEST(SdlInputTest, SensorReadingsBecomeGravityAlongTheScreenAsShown) {
+  using Turn = SdlInput::ScreenTurn;
   const float g = 9.80665f;
   // The device's right edge lowered by 30 degrees from upright, as SDL reports it (the push
   // away from the earth along the device's portrait axes), and lying flat face up.
@@ -313,7 +313,7 @@ TEST(InputDevicesTest, SensorReadingsBecomeGravityAlongTheScreenAsShown) {
                 Turn::PortraitFlipped, {s30, -c30, 0}},
        }) {
     SCOPED_TRACE(c.what);
-    Vector3 got = InputDevices::ScreenAcceleration(c.sdl, c.turn);
+    Vector3 got = SdlInput::ScreenAcceleration(c.sdl, c.turn);
     EXPECT_NEAR(got.x, c.expected.x, 1e-5f);
     EXPECT_NEAR(got.y, c.expected.y, 1e-5f);
     EXPECT_NEAR(got.z, c.expected.z, 1e-5f);
