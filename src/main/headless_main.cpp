@@ -32,8 +32,7 @@ apex::CommandLine MakeCommandLine() {
   cl.AddOption("--save", "FILE", "save file (default $XDG_DATA_HOME/apex/save.db)");
   cl.AddFlag("--realtime", "keep pace with the wall clock");
   cl.AddOption("--record", "FILE", "also write the race's recording to FILE");
-  cl.AddOption("--verify-replay", "FILE",
-               "run a recorded race again and compare it tick by tick");
+  cl.AddOption("--verify-replay", "FILE", "run a recorded race again and compare it tick by tick");
   apex::HeadlessRace::AddOptions(cl);
   apex::SweepRace::AddOptions(cl);
   return cl;

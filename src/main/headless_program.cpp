@@ -47,7 +47,8 @@ Status HeadlessProgram::CheckUserContent(const CommandLine& cl) {
 
 int HeadlessProgram::PrepareRecording(const CommandLine& cl) {
   if (!cl.Has("--record")) return kExitOk;
-  if (cl.Get("--record").empty()) return Fail(kExitBadArguments, "argument '--record' needs a file");
+  if (cl.Get("--record").empty())
+    return Fail(kExitBadArguments, "argument '--record' needs a file");
   // Refused before the race is run, not after it is lost.
   if (Status writable = ReplayFile::CheckWritable(cl.Get("--record")); !writable)
     return Fail(kExitBadArguments, "argument '--record': " + writable.error());

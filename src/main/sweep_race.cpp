@@ -13,7 +13,7 @@ void SweepRace::AddOptions(CommandLine& cl) {
 }
 
 std::vector<SweepTable::Row> SweepRace::RowsOf(const HeadlessRaceReport& report,
-                                                  const SweepTable::Row& prototype) {
+                                               const SweepTable::Row& prototype) {
   std::vector<SweepTable::Row> rows;
   for (const HeadlessRacerReport& r : report.racers) {
     SweepTable::Row row = prototype;
