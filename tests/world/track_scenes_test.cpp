@@ -3,10 +3,12 @@
 // racer markers and minimap camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "ai/ai_types.h"
+#include "ai/route_surface.h"
 #include "camera/reflection.h"
 #include "ai/waypoint_circuit.h"
 #include "camera/camera_manager.h"
@@ -387,6 +389,48 @@ TEST_F(TrackScenesTest, AOneLapRaceOnEveryTrackEndsWithTheRacersOnTheGround) {
       EXPECT_LT(widest, outerFace);
     }
     EXPECT_EQ(Errors(), "");
+  }
+}
+
+// What the opponent drivers read as the ground under the route: the road material everywhere but on
+// the unpaved stretches, where it is the terrain's dirt (off-road, less grip).
+TEST_F(TrackScenesTest, TheRouteReadsAsRoadExceptOnItsUnpavedStretches) {
+  for (const char* sceneName : {"Coastline", "Ridge", "Dustbowl"}) {
+    SCOPED_TRACE(sceneName);
+    SceneManager::LoadScene(sceneName);
+    StepFrames(3);
+    ASSERT_EQ(Runtime::Get().activeScene().name(), sceneName);
+    auto* builder = Object::FindObjectOfType<TrackBuilder>();
+    ASSERT_NE(builder, nullptr);
+    auto* circuit =
+        RaceManager::instance->pathContainer->gameObject()->GetComponent<WaypointCircuit>();
+    ASSERT_NE(circuit, nullptr);
+    RouteSurface& ground = *RouteSurface::For(*circuit);
+    const float length = circuit->distances.back();
+    int unpaved = 0, offRoad = 0;
+    for (float d = 0; d < length; d += 2.5f) {
+      // A stretch's ends blend into the road over a few units: only clear cases count.
+      auto in = [&](float at) {
+        float fraction = std::fmod(at + length, length) / length;
+        for (const TrackStretch& stretch : builder->stretches)
+          if (!stretch.paved && stretch.Contains(fraction)) return true;
+        return false;
+      };
+      const bool off = in(d);
+      if (off != in(d - 8) || off != in(d + 8)) continue;
+      SCOPED_TRACE(d);
+      SurfaceManager::SurfaceGrip s = ground.SurfaceAt(d);
+      EXPECT_EQ(s.offRoad, off);
+      if (off) {
+        EXPECT_LT(s.grip, 1);
+      } else {
+        EXPECT_FLOAT_EQ(s.grip, 1);
+      }
+      unpaved += off ? 1 : 0;
+      offRoad += s.offRoad ? 1 : 0;
+    }
+    EXPECT_EQ(unpaved > 0, std::string(sceneName) == "Dustbowl");
+    EXPECT_EQ(offRoad, unpaved);
   }
 }
 
