@@ -91,6 +91,14 @@ std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::s
   return tiles;
 }
 
+/// Where no frame is drawn, a part that collides through tiles of its own, or not at all (the
+/// barriers, whose blocks collide), keeps no copy of its shape.
+void ReleaseShape(Mesh& mesh) {
+  std::vector<Vector3>().swap(mesh.vertices);
+  std::vector<uint32_t>().swap(mesh.triangles);
+  mesh.MarkChanged();
+}
+
 }  // namespace
 
 void TrackBuilder::Reflect(TypeBuilder<TrackBuilder>& t) {
@@ -269,6 +277,9 @@ bool TrackBuilder::Build() {
         collider->sharedMesh = tiles[k];
         collider->sharedMaterial = material;
       }
+      if (!Graphics::active && tiles.size() > 1) ReleaseShape(mesh);
+    } else if (!Graphics::active) {
+      ReleaseShape(mesh);
     }
     object->SetActive(true);
     meshes.push_back({partName, MaterialName(material), part.mesh, Ref<SceneObject>(object)});

@@ -52,7 +52,9 @@ class TrackBuilder : public Component {
 
   /// Every generated mesh, in a fixed order (road surfaces, kerbs, run-offs, embankment,
   /// barriers, ground). Each object also carries a MeshFilter with the mesh and a MeshRenderer
-  /// with a plain look coloured by surface; colliders share the same mesh data.
+  /// with a plain look coloured by surface; colliders share the same mesh data. Where no frame
+  /// is drawn the meshes hold no drawing data, and those of parts that collide through tiles (or
+  /// not at all, the barriers) hold no shape either.
   std::vector<TrackMesh> meshes;
 
   static void Reflect(TypeBuilder<TrackBuilder>& t);

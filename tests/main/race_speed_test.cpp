@@ -24,6 +24,7 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_fixture.h"
 #include "platform/physics/ray_tests.h"
+#include "platform/render/graphics.h"
 #include "platform/store/store.h"
 #include "support/bundled_content_fixture.h"
 #include "world/track_builder.h"
@@ -314,8 +315,13 @@ class TrackTilesTest : public testing::BundledContentTest {};
 
 // Every colliding part of a bundled track is covered by its tiles exactly: the tiles' triangles
 // add up to the part's, each tile is named after the part and carries its surface, and the long
-// parts are split into several tiles.
+// parts are split into several tiles. The drawn parts are compared (the flag stands for a window:
+// everything built for drawing is built, and nothing needs a GPU).
 TEST_F(TrackTilesTest, TrackPartsCollideThroughTilesNamedAfterThem) {
+  struct DrawnFrames {
+    DrawnFrames() { Graphics::active = true; }
+    ~DrawnFrames() { Graphics::active = false; }
+  } drawn;
   SceneManager::LoadScene("Coastline");
   StepFrames(2);
   auto* builder = Object::FindObjectOfType<TrackBuilder>();
@@ -341,6 +347,24 @@ TEST_F(TrackTilesTest, TrackPartsCollideThroughTilesNamedAfterThem) {
     if (tiles.size() > 1) ++split;
   }
   EXPECT_GE(split, 3) << "road, kerbs and run-off reach across many tiles";
+}
+
+// Where no frame is drawn, the parts that collide through tiles and the barriers keep no shape of
+// their own; the ground, its own collider, keeps its triangles.
+TEST_F(TrackTilesTest, UndrawnPartsKeepOnlyTheShapesThatCollide) {
+  ASSERT_FALSE(Graphics::active);
+  SceneManager::LoadScene("Coastline");
+  StepFrames(2);
+  auto* builder = Object::FindObjectOfType<TrackBuilder>();
+  ASSERT_NE(builder, nullptr);
+  for (const TrackMesh& part : builder->meshes) {
+    SCOPED_TRACE(part.name);
+    std::vector<MeshCollider*> tiles = part.object->GetComponentsInChildren<MeshCollider>(true);
+    const bool ownCollider = tiles.size() == 1 && tiles[0]->sharedMesh == part.mesh;
+    EXPECT_EQ(part.mesh->triangles.empty(), !ownCollider);
+    EXPECT_TRUE(part.mesh->uv.empty() && part.mesh->normals.empty());
+    for (MeshCollider* tile : tiles) EXPECT_FALSE(tile->sharedMesh->triangles.empty());
+  }
 }
 
 class RaceAllocationTest : public testing::BundledContentTest,

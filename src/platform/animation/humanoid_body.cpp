@@ -102,15 +102,19 @@ void HumanoidBody::BuildHelmet(Transform& head) {
   o->SetLayer(gameObject()->layer());
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Helmet";
-  MeshBuilder b(*mesh);
-  // A rounded shell a little longer than wide, the visor a dark band across its front, and a
-  // chin guard below it.
-  b.SetColor(Color::white());
-  b.Superellipsoid({0, 0.085f * s, -0.01f * s}, Vector3{0.135f, 0.14f, 0.15f} * s, 2.3f, 20, 14);
-  b.SetColor({0.06f, 0.07f, 0.09f, 1});
-  b.Superellipsoid({0, 0.075f * s, 0.06f * s}, Vector3{0.118f, 0.055f, 0.1f} * s, 2.6f, 18, 8);
-  b.SetColor({0.85f, 0.85f, 0.86f, 1});
-  b.Superellipsoid({0, -0.02f * s, 0.07f * s}, Vector3{0.1f, 0.04f, 0.085f} * s, 2.2f, 14, 6);
+  // The shell is only drawn: where no frame is drawn the helmet stands empty (about 50 KB less
+  // a rider).
+  if (Graphics::active) {
+    MeshBuilder b(*mesh);
+    // A rounded shell a little longer than wide, the visor a dark band across its front, and a
+    // chin guard below it.
+    b.SetColor(Color::white());
+    b.Superellipsoid({0, 0.085f * s, -0.01f * s}, Vector3{0.135f, 0.14f, 0.15f} * s, 2.3f, 20, 14);
+    b.SetColor({0.06f, 0.07f, 0.09f, 1});
+    b.Superellipsoid({0, 0.075f * s, 0.06f * s}, Vector3{0.118f, 0.055f, 0.1f} * s, 2.6f, 18, 8);
+    b.SetColor({0.85f, 0.85f, 0.86f, 1});
+    b.Superellipsoid({0, -0.02f * s, 0.07f * s}, Vector3{0.1f, 0.04f, 0.085f} * s, 2.2f, 14, 6);
+  }
   mesh->MarkChanged();
   o->AddComponent<MeshFilter>()->mesh = mesh;
   auto* r = o->AddComponent<MeshRenderer>();
