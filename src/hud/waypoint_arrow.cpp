@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "camera/player_camera.h"
 #include "platform/core/quaternion.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
@@ -12,13 +13,16 @@
 namespace apex {
 
 void WaypointArrow::Reflect(TypeBuilder<WaypointArrow>& t) {
-  t.Field("rotateSpeed", &WaypointArrow::rotateSpeed).Field("show", &WaypointArrow::show);
+  t.Field("rotateSpeed", &WaypointArrow::rotateSpeed)
+      .Field("show", &WaypointArrow::show)
+      .Field("firstPersonLift", &WaypointArrow::firstPersonLift, {-5, 5});
 }
 
 void WaypointArrow::Start() {
   _stats = GetComponent<Statistics>();
   SceneObject* arrow = SceneObject::Find("WaypointArrow");
   waypointArrow = arrow ? arrow->transform() : nullptr;
+  if (arrow) _place = arrow->transform()->localPosition();
 }
 
 void WaypointArrow::Update() {
@@ -36,6 +40,10 @@ void WaypointArrow::Update() {
     return;
   }
   arrow->gameObject()->SetActive(true);
+  const Transform* holder = arrow->parent();
+  const PlayerCamera* camera = holder ? holder->gameObject()->GetComponent<PlayerCamera>() : nullptr;
+  const bool firstPerson = camera && camera->cameraMode == CameraMode::FirstPerson;
+  arrow->SetLocalPosition(firstPerson ? _place + Vector3{0, firstPersonLift, 0} : _place);
   Quaternion aim = Quaternion::LookRotation(node->position() - arrow->position());
   Quaternion blended =
       Quaternion::Lerp(arrow->rotation(), aim, std::min(1.0f, Time::deltaTime * rotateSpeed));

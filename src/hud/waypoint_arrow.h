@@ -3,6 +3,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/reflection.h"
+#include "platform/core/vector3.h"
 
 namespace apex {
 
@@ -17,6 +18,9 @@ class WaypointArrow : public Component {
  public:
   float rotateSpeed = 2;  ///< blend weight per second towards the aim (capped at 1 per frame)
   bool show = true;
+  /// Raised by this much (its parent's units) while its camera shows the first-person view,
+  /// where the vehicle's dials fill the bottom of the view.
+  float firstPersonLift = 0.3f;
 
   static void Reflect(TypeBuilder<WaypointArrow>& t);
 
@@ -26,6 +30,7 @@ class WaypointArrow : public Component {
  private:
   Ref<Statistics> _stats;
   Ref<Transform> waypointArrow;
+  Vector3 _place;  ///< the arrow's own place under its parent
 };
 
 }  // namespace apex

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/player_camera.h"
 #include "hud/racer_name.h"
 #include "hud/racer_pointer.h"
 #include "hud/text_alpha.h"
@@ -277,6 +278,29 @@ TEST_F(WaypointArrowTest, WithoutTheArrowObjectOrARouteNothingHappens) {
   race->raceCompleted = true;  // with a route this would hide the arrow
   StepFrames(2);
   EXPECT_TRUE(arrow->gameObject()->activeSelf()) << "an empty route leaves the arrow as it is";
+}
+
+// In the first-person view the vehicle's dials fill the bottom of the view: the arrow rises
+// above them there and goes back to its place in the other views.
+TEST_F(WaypointArrowTest, TheArrowRisesAboveTheDialsInTheFirstPersonView) {
+  Build();
+  SceneObject* holder = SceneObject::Create("PlayerCamera");
+  auto* camera = holder->AddComponent<PlayerCamera>();
+  arrow->SetParent(holder->transform());
+  arrow->SetLocalPosition({0, -0.42f, 1.6f});
+  StepFrames(1);  // the arrow's own place is taken when it starts
+  race->raceStarted = true;
+  struct Case {
+    CameraMode mode;
+    float y;
+  };
+  for (auto [mode, y] : {Case{CameraMode::Chase, -0.42f}, Case{CameraMode::FirstPerson, -0.12f},
+                         Case{CameraMode::Fixed, -0.42f}}) {
+    camera->cameraMode = mode;
+    StepFrames(1);
+    EXPECT_NEAR(arrow->localPosition().y, y, 1e-5f) << static_cast<int>(mode);
+    EXPECT_NEAR(arrow->localPosition().z, 1.6f, 1e-5f);
+  }
 }
 
 TEST_F(RacerMarkersTest, BlinkingTextRunsOnRealTimeAndAnEmptyStringKeepsItsAlpha) {
