@@ -400,9 +400,17 @@ ReplayFile ReplayManager::ToFile() const {
     file.raceType = type < names.size() ? names[type] : "";
     file.totalLaps = race->totalLaps;
   }
-  for (size_t i = 0; i < racers.size() && i < _racerInfo.size(); ++i) {
+  // Every racer's room at once: the lists are written once, not grown by doubling.
+  const size_t count = std::min(racers.size(), _racerInfo.size());
+  size_t longest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    file.AddRacer(_racerInfo[i]);
+    longest = std::max(longest, racers[i].vehicleState.size());
+  }
+  file.Reserve(static_cast<int>(longest));
+  for (size_t i = 0; i < count; ++i) {
     const Racer& r = racers[i];
-    int index = file.AddRacer(_racerInfo[i]);
+    const int index = static_cast<int>(i);
     ReplayFile::Frame f;
     for (size_t k = 0; k < r.vehicleState.size(); ++k) {
       const VehicleState& s = r.vehicleState[k];
