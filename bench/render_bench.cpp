@@ -1,6 +1,8 @@
 // Frame cost in a window: an 8-racer race drawn at 1280x720 off-screen, CPU time of the main
 // thread per frame (simulation, culling, draw submission, UI), and its ratio to the same race
-// headless, with the draw calls per frame (shadow and reflection passes included). GPU time is
+// headless, with the draw calls per frame (shadow and reflection passes included) and the heap
+// allocations per frame: the game's own beside the goal of none, the GL driver's apart
+// (APEX_BENCH_TRACE_ALLOCS=1 prints the stack of each; no display skips it). GPU time is
 // not counted (the driver's own threads are left out), but a software driver also shades
 // vertices on the main thread: run with GALLIUM_NOOP=1 (Mesa) to leave out every GPU step and
 // measure the CPU of the game, the renderer and the GL calls alone (the UI is left out there).
@@ -51,14 +53,20 @@ void StartRace() {
 // with a renderer its draw calls and culled renderers per frame.
 void MeasureFrames(benchmark::State& state, const Renderer* renderer = nullptr) {
   double cpu = 0;
-  uint64_t allocs = 0;
+  uint64_t allocs = 0, driverAllocs = 0;
   int64_t frames = 0, draws = 0, culled = 0, drawn = 0;
+  const bool trace = bench::AllocationTraceWanted();
   for (auto _ : state) {
-    uint64_t a0 = bench::AllocationCount();
+    uint64_t a0 = bench::AllocationCount(), d0 = bench::DriverAllocationCount();
+    if (renderer) bench::SortOutDriverAllocations(true);
+    if (trace) bench::TraceAllocations(true);
     double c0 = ThreadCpuSeconds();
     Runtime::Get().Frame(1.0f / 60);
     cpu += ThreadCpuSeconds() - c0;
+    if (trace) bench::TraceAllocations(false);
+    bench::SortOutDriverAllocations(false);
     allocs += bench::AllocationCount() - a0;
+    driverAllocs += bench::DriverAllocationCount() - d0;
     ++frames;
     if (renderer) {
       draws += renderer->drawCalls();
@@ -68,7 +76,10 @@ void MeasureFrames(benchmark::State& state, const Renderer* renderer = nullptr) 
   }
   auto per = [frames](int64_t n) { return static_cast<double>(n) / static_cast<double>(frames); };
   state.counters["cpu_ms_per_frame"] = cpu * 1000 / static_cast<double>(frames);
-  state.counters["allocs_per_frame"] = per(static_cast<int64_t>(allocs));
+  // The game's own allocations (the GL driver's apart), beside the goal of none.
+  state.counters["allocs_per_frame"] = per(static_cast<int64_t>(allocs - driverAllocs));
+  state.counters["allocs_goal"] = 0;
+  if (renderer) state.counters["driver_allocs_per_frame"] = per(static_cast<int64_t>(driverAllocs));
   if (renderer) {
     state.counters["draw_calls"] = per(draws);
     state.counters["renderers_drawn"] = per(drawn);

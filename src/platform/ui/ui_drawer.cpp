@@ -56,8 +56,8 @@ struct Context {
   ImDrawList& list;
   ImFont& font;
   const UIDrawer::TextureResolver& resolve;
-  std::vector<Vector2> polygon;
-  std::vector<ImVec2> line;
+  std::vector<Vector2>& polygon;  ///< scratch kept between frames
+  std::vector<ImVec2>& line;
 };
 
 void FillPolygon(Context& ctx, const Frame& f, const std::vector<Vector2>& pts, const Rect& uvRect,
@@ -249,7 +249,10 @@ void DrawTree(Context& ctx, SceneObject& o, float scale, float screenH,
 }  // namespace
 
 void UIDrawer::Draw(ImDrawList& list, ImFont& font, const TextureResolver& resolve) {
-  Context ctx{list, font, resolve, {}, {}};
+  // The scratch lists keep their room from frame to frame, so drawing allocates nothing.
+  static std::vector<Vector2> polygon;
+  static std::vector<ImVec2> line;
+  Context ctx{list, font, resolve, polygon, line};
   const float screenH = static_cast<float>(Screen::height);
   for (Canvas* canvas : Canvas::AllInDrawOrder()) {
     const UIDropdown* openList = nullptr;
