@@ -139,8 +139,9 @@ TEST_F(RacePresentationTest, HeadlessAndDrawnRacesEndTheSameWay) {
     EXPECT_EQ(StoredValues(drawnSave), stored);
   }
   renderer.Shutdown();
-  std::remove(headlessSave.c_str());
-  std::remove(drawnSave.c_str());
+  // The stores keep their write-ahead log and shared-memory files beside the database.
+  for (const std::string& save : {headlessSave, drawnSave})
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
 }
 
 }  // namespace
