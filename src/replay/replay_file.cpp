@@ -228,6 +228,10 @@ void ReplayFile::Reserve(int frames) {
   for (auto& list : _frames) list.reserve(static_cast<size_t>(std::max(frames, 0)));
 }
 
+void ReplayFile::ReserveRacer(int racer, int frames) {
+  _frames[static_cast<size_t>(racer)].reserve(static_cast<size_t>(std::max(frames, 0)));
+}
+
 void ReplayFile::Append(int racer, const Frame& frame) {
   AppendStored(racer, Quantise(frame, origin));
 }
@@ -342,13 +346,41 @@ std::string ReplayFile::Encode(int compressionLevel) const {
   }
   h.Put(static_cast<uint32_t>(events.size()));
 
-  // The payload's size is known: room for it at once, not grown by doubling.
   size_t payloadBytes = events.size() * kEventBytes;
   for (size_t r = 0; r < racers.size(); ++r)
     payloadBytes += _frames[r].size() * (kFrameBytes + (racers[r].hasChassis ? kChassisBytes : 0));
-  std::string payload;
-  payload.reserve(payloadBytes);
-  Writer p(payload);
+
+  // The payload is laid out piece by piece (the events, then one racer's columns at a time) and
+  // each piece handed to the compressor as a stream, whose output grows with what comes out:
+  // writing a recording holds one racer's columns besides the frames, never the whole payload
+  // or room for the worst case. The bytes are those of compressing the payload in one piece.
+  std::string compressed;
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, compressionLevel);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_setPledgedSrcSize(cctx, payloadBytes);
+  // Match tables of 2^18 entries rather than the level's 2^21-2^22: a recording's columns find
+  // their repeats as well (files about 0.05 % larger) with some 10 MB less held while writing.
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, 18);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_chainLog, 18);
+  std::string chunk(ZSTD_CStreamOutSize(), '\0');
+  bool failed = false;
+  auto feed = [&](const std::string& piece, bool last) {
+    ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+    const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
+    while (!failed) {
+      ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
+      size_t left = ZSTD_compressStream2(cctx, &out, &in, mode);
+      if (ZSTD_isError(left)) {
+        failed = true;
+        break;
+      }
+      compressed.append(chunk.data(), out.pos);
+      if (last ? left == 0 : in.pos == in.size) break;
+    }
+  };
+  std::string piece;
+  Writer p(piece);
   for (const Event& e : events) {
     p.Put(static_cast<int32_t>(e.tick));
     p.Put(static_cast<uint16_t>(e.racer));
@@ -358,39 +390,19 @@ std::string ReplayFile::Encode(int compressionLevel) const {
     p.PutFloat(e.seconds);
   }
   for (size_t r = 0; r < racers.size(); ++r) {
+    feed(piece, false);
+    piece.clear();
     const auto& frames = _frames[r];
     ForEachColumn(racers[r].hasChassis, [&](auto width, Predict how, auto field) {
       using U = decltype(width);
-      PutColumn<U>(payload, frames, how, [&](const StoredFrame& f) {
+      PutColumn<U>(piece, frames, how, [&](const StoredFrame& f) {
         return static_cast<U>(field(const_cast<StoredFrame&>(f)));
       });
     });
   }
-
-  // Compressed as a stream into a list that grows with what comes out (a few times smaller than
-  // the payload), not into room for the worst case.
-  std::string compressed;
-  ZSTD_CCtx* cctx = ZSTD_createCCtx();
-  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, compressionLevel);
-  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
-  ZSTD_CCtx_setPledgedSrcSize(cctx, payload.size());
-  // Match tables of 2^18 entries rather than the level's 2^21-2^22: a recording's columns find
-  // their repeats as well (files about 0.05 % larger) with some 10 MB less held while writing.
-  ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, 18);
-  ZSTD_CCtx_setParameter(cctx, ZSTD_c_chainLog, 18);
-  std::string chunk(ZSTD_CStreamOutSize(), '\0');
-  ZSTD_inBuffer in{payload.data(), payload.size(), 0};
-  for (;;) {
-    ZSTD_outBuffer out{chunk.data(), chunk.size(), 0};
-    size_t left = ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end);
-    if (ZSTD_isError(left)) {
-      compressed.clear();
-      break;
-    }
-    compressed.append(chunk.data(), out.pos);
-    if (left == 0) break;
-  }
+  feed(piece, true);
   ZSTD_freeCCtx(cctx);
+  if (failed) compressed.clear();
 
   std::string out;
   out.reserve(kFixedHead + header.size() + 8 + compressed.size());

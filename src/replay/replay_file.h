@@ -115,6 +115,8 @@ class ReplayFile {
   int AddRacer(const Racer& racer);
   /// Room for this many frames of every racer added so far, so appending does not allocate.
   void Reserve(int frames);
+  /// Room for this many frames of one racer (in range).
+  void ReserveRacer(int racer, int frames);
   void Append(int racer, const Frame& frame);
   void AppendStored(int racer, const StoredFrame& frame);
   /// Frames of every racer from `first` on are removed.

@@ -85,6 +85,7 @@ void ReplayManager::Awake() {
   _verify = request.verify;
   _forceRecording = !recordFile.empty() || _verify || request.record;
   _unwatched = request.unwatched;
+  _releaseWhenKept = request.unwatched && !request.record && !_verify;
 }
 
 bool ReplayManager::RecordingWanted() const {
@@ -387,7 +388,7 @@ int ReplayManager::GetTotalFrames() const {
   return static_cast<int>(longest);
 }
 
-ReplayFile ReplayManager::ToFile() const {
+ReplayFile ReplayManager::FileHeader() const {
   ReplayFile file;
   file.kind = ReplayFile::Kind::Race;
   file.setup = setup;
@@ -400,43 +401,65 @@ ReplayFile ReplayManager::ToFile() const {
     file.raceType = type < names.size() ? names[type] : "";
     file.totalLaps = race->totalLaps;
   }
-  // Every racer's room at once: the lists are written once, not grown by doubling.
   const size_t count = std::min(racers.size(), _racerInfo.size());
-  size_t longest = 0;
-  for (size_t i = 0; i < count; ++i) {
-    file.AddRacer(_racerInfo[i]);
-    longest = std::max(longest, racers[i].vehicleState.size());
-  }
-  file.Reserve(static_cast<int>(longest));
-  for (size_t i = 0; i < count; ++i) {
-    const Racer& r = racers[i];
-    const int index = static_cast<int>(i);
-    ReplayFile::Frame f;
-    for (size_t k = 0; k < r.vehicleState.size(); ++k) {
-      const VehicleState& s = r.vehicleState[k];
-      f.position = s.Position;
-      f.rotation = s.Rotation;
-      f.velocity = s.Velocity;
-      f.angularVelocity = s.AngularVelocity;
-      f.throttle = s.Throttle;
-      f.brake = s.Brake;
-      f.handbrake = s.Handbrake;
-      f.steer = s.Steer;
-      f.nitro = k < r.nitro.size() && r.nitro[k] != 0;
-      f.chassisRotation = k < r.motorbikeChassisState.size()
-                              ? r.motorbikeChassisState[k].chassisRot
-                              : Quaternion::identity();
-      file.Append(index, f);
-    }
-  }
+  for (size_t i = 0; i < count; ++i) file.AddRacer(_racerInfo[i]);
   file.events = events;
+  return file;
+}
+
+void ReplayManager::AppendFrames(ReplayFile& file, int index, const Racer& r) {
+  ReplayFile::Frame f;
+  for (size_t k = 0; k < r.vehicleState.size(); ++k) {
+    const VehicleState& s = r.vehicleState[k];
+    f.position = s.Position;
+    f.rotation = s.Rotation;
+    f.velocity = s.Velocity;
+    f.angularVelocity = s.AngularVelocity;
+    f.throttle = s.Throttle;
+    f.brake = s.Brake;
+    f.handbrake = s.Handbrake;
+    f.steer = s.Steer;
+    f.nitro = k < r.nitro.size() && r.nitro[k] != 0;
+    f.chassisRotation = k < r.motorbikeChassisState.size()
+                            ? r.motorbikeChassisState[k].chassisRot
+                            : Quaternion::identity();
+    file.Append(index, f);
+  }
+}
+
+ReplayFile ReplayManager::ToFile() const {
+  ReplayFile file = FileHeader();
+  // Every racer's room at once: the lists are written once, not grown by doubling.
+  size_t longest = 0;
+  for (int i = 0; i < file.racerCount(); ++i)
+    longest = std::max(longest, racers[static_cast<size_t>(i)].vehicleState.size());
+  file.Reserve(static_cast<int>(longest));
+  for (int i = 0; i < file.racerCount(); ++i) AppendFrames(file, i, racers[static_cast<size_t>(i)]);
+  return file;
+}
+
+ReplayFile ReplayManager::TakeFile() {
+  ReplayFile file = FileHeader();
+  for (int i = 0; i < file.racerCount(); ++i) {
+    Racer& r = racers[static_cast<size_t>(i)];
+    // Room for this racer only, so it can take the place the racers before it let go.
+    file.ReserveRacer(i, static_cast<int>(r.vehicleState.size()));
+    AppendFrames(file, i, r);
+    // Each racer's ticks let go as soon as they are in the file: the two copies never coexist.
+    std::vector<VehicleState>().swap(r.vehicleState);
+    std::vector<uint8_t>().swap(r.nitro);
+    std::vector<MotorbikeChassisState>().swap(r.motorbikeChassisState);
+  }
   return file;
 }
 
 void ReplayManager::KeepRecording() {
   _keptFile.clear();
+  // Where nobody can watch the replay and nothing asked to read it afterwards, the recording
+  // moves into the file it is kept as.
+  auto file = [this] { return _releaseWhenKept ? TakeFile() : ToFile(); };
   if (!recordFile.empty()) {
-    if (Status saved = ToFile().Save(recordFile); !saved) {
+    if (Status saved = file().Save(recordFile); !saved) {
       Debug::LogError("Replay not written: " + saved.error());
     } else {
       _keptFile = recordFile;
@@ -446,7 +469,7 @@ void ReplayManager::KeepRecording() {
   const RaceManager* race = RaceManager::instance;
   if (!keepReplays || !race || !race->enableReplay || TotalFrames <= 0) return;
   if (ReplayStorage::SaveFolder().empty()) return;
-  Result<std::string> kept = ReplayStorage::KeepReplay(ToFile());
+  Result<std::string> kept = ReplayStorage::KeepReplay(file());
   if (!kept) {
     Debug::LogError("Replay not kept: " + kept.error());
     return;

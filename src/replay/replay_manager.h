@@ -123,6 +123,9 @@ class ReplayManager : public Component {
   int playbackSpeed() const { return PlaybackSpeed; }
   /// The recording so far as a file.
   ReplayFile ToFile() const;
+  /// The recording as a file, each racer's ticks let go once copied (the recorder holds none
+  /// afterwards; TotalFrames still says how long it was).
+  ReplayFile TakeFile();
   /// True while a recording loaded from a file is playing instead of a race.
   bool playingFile() const { return _filePlayback; }
   /// The file the last finished recording was written to ("" when none).
@@ -145,6 +148,10 @@ class ReplayManager : public Component {
   static void WriteInputs(Racer& r, const VehicleState& state, bool nitro);
   void KeepRecording();
   bool _unwatched = false;
+  /// Unwatched and nothing asked to read the recording afterwards: keeping it moves it out.
+  bool _releaseWhenKept = false;
+  ReplayFile FileHeader() const;
+  static void AppendFrames(ReplayFile& file, int index, const Racer& r);
   /// Sets up the playback of the file asked for once the track has spawned its racers.
   void StartFilePlayback();
   void FeedRecordedInputs(int tick);

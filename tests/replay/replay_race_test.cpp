@@ -186,7 +186,8 @@ TEST_F(RecordedRaceTest, ARecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
 }
 
 // A headless race has no replay screen: it records only where the recording is kept (beside a
-// save file) or asked for, and a race in memory with nothing asked holds no frames.
+// save file) or asked for, and a race in memory with nothing asked holds no frames. A recording
+// only kept moves into its file; one asked for stays to be read.
 TEST_F(RecordedRaceTest, AHeadlessRaceRecordsOnlyWhatIsKeptOrAskedFor) {
   struct Case {
     const char* name;
@@ -206,7 +207,8 @@ TEST_F(RecordedRaceTest, AHeadlessRaceRecordsOnlyWhatIsKeptOrAskedFor) {
     ASSERT_EQ(report.exitCode, 0);
     ReplayManager* replay = ReplayManager::instance;
     ASSERT_NE(replay, nullptr);
-    EXPECT_EQ(replay->GetTotalFrames() > 0, c.recorded);
+    EXPECT_EQ(replay->TotalFrames > 0, c.recorded);
+    EXPECT_EQ(replay->GetTotalFrames() > 0, c.asked);
     EXPECT_EQ(!replay->keptFile().empty(), c.saveFile);
   }
   Runtime::Get().Reset();
