@@ -3,12 +3,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "ai/opponent_control.h"
 #include "audio/sound_manager.h"
 #include "hud/race_ui.h"
 #include "platform/car_physics/car_physics_controller.h"
 #include "platform/car_physics/car_physics_settings.h"
+#include "platform/core/debug.h"
 #include "platform/core/mathf.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_manager.h"
@@ -238,7 +240,19 @@ void Statistics::FinishRace() {
   finishedRace = true;
   RaceManager* race = RaceManager::instance;
   if (!race) return;
-  if (IsPlayer()) race->EndRace(rank);
+  if (IsPlayer()) {
+    // One line a developer's script (or a person reading the log) can take the result from; the
+    // frame rate is the average since the program started, loading included.
+    const float realtime = Time::realtimeSinceStartup;
+    const double fps = realtime > 0 ? static_cast<double>(Time::frameCount) / realtime : 0.0;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", fps);
+    Debug::Log("Race finished: place " + std::to_string(rank) + ", laps " +
+               std::to_string(lap - 1) + ", best lap " + bestLapTime + ", race time " +
+               RaceManager::FormatTime(_totalTimeCounter) + ", " + rate +
+               " FPS on average since start");
+    race->EndRace(rank);
+  }
   if (race->continueAfterFinish) {
     AIMode();
   } else {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ai/opponent_control.h"
 #include "ai/progress_tracker.h"
 #include "platform/core/scene_manager.h"
@@ -80,6 +82,16 @@ TEST_F(StatisticsTest, LapsFinalLapMessageAndFinish) {
     }
     EXPECT_EQ(hud->CountInfo("Final Lap!"), finalLapMessages);
     EXPECT_TRUE(scene->race->raceCompleted) << "the player's finish ends the race";
+    // The result line a developer's script reads from the log (the frame rate at its end
+    // varies, the rest is exact).
+    const std::string result = "Race finished: place " + std::to_string(player->rank) +
+                               ", laps " + std::to_string(laps) + ", best lap " +
+                               player->bestLapTime + ", race time " +
+                               RaceManager::FormatTime(player->totalTimeCounter()) + ", ";
+    EXPECT_EQ(std::count_if(log.entries().begin(), log.entries().end(),
+                            [&](const LogEntry& e) { return e.text.starts_with(result); }),
+              1)
+        << result;
     std::string total = player->totalRaceTime;
     RunSeconds(1);
     EXPECT_EQ(player->currentLapTime, "00:00:00");

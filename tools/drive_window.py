@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Drives a race in the real apex window with key presses only, reading the screen.
+
+A developer smoke run, not a person: it starts Xvfb on a display of its own, starts the release
+window straight on a race with a temporary save file, and steers by the minimap (lower left; it
+turns with the player, heading up): it follows the grey road ahead of the player's marker, lifts
+off and brakes for bends it sees coming, and presses R when it sees no road for a while. When the
+program logs the finish it reads the result line, keeps a screenshot of the results and prints
+track, vehicle, place, laps, respawns and frame rate. On timeout it stops the program and Xvfb
+and reports the race as unfinished.
+
+  tools/drive_window.py --display 75 --track Ridge --vehicle Coupe [--laps 3] [--opponents 3]
+                        [--timeout 600] [--shots DIR] [--program build/release/src/main/apex]
+
+Needs Xvfb, xdotool and ImageMagick's import (tools/install_deps.sh installs them).
+"""
+
+import argparse
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Screen geometry of the 1280x720 window at the default HUD layout.
+WIDTH, HEIGHT = 1280, 720
+MAP_X, MAP_Y, MAP_W, MAP_H = 26, 462, 216, 215  # the minimap
+PLAYER_X, PLAYER_Y = 108, 107                   # the player's marker, minimap coordinates
+AHEAD = (12, 22, 32, 44, 58, 74, 92)            # rows looked at, pixels ahead of the marker
+
+
+def is_road(r, g, b):
+    """The asphalt of the minimap: a dark to middle grey."""
+    hi, lo = max(r, g, b), min(r, g, b)
+    return hi - lo < 22 and 35 < hi < 130
+
+
+class Screen:
+    def __init__(self, display):
+        self.env = dict(os.environ, DISPLAY=display)
+
+    def grab_map(self):
+        """The minimap's rows above the marker as a list of rows of booleans (road or not)."""
+        h = PLAYER_Y + 1
+        out = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{MAP_W}x{h}+{MAP_X}+{MAP_Y}", "-depth", "8",
+             "rgb:-"], env=self.env, capture_output=True, timeout=10).stdout
+        if len(out) < MAP_W * h * 3:
+            return None
+        rows = []
+        for y in range(h):
+            base = y * MAP_W * 3
+            rows.append([is_road(out[base + 3 * x], out[base + 3 * x + 1], out[base + 3 * x + 2])
+                         for x in range(MAP_W)])
+        return rows
+
+    def shot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True,
+                       timeout=20)
+
+
+def runs(row):
+    """The road's stretches on one row as (start, end) pairs, gaps of 3 pixels or less bridged
+    (the markers of the racers and the dashes of the edge lines)."""
+    found, start, gap = [], None, 0
+    for x, road in enumerate(row):
+        if road:
+            if start is None:
+                start = x
+            gap = 0
+            end = x
+        elif start is not None:
+            gap += 1
+            if gap > 3:
+                found.append((start, end))
+                start = None
+    if start is not None:
+        found.append((start, end))
+    return [r for r in found if r[1] - r[0] >= 3]
+
+
+def follow_road(rows):
+    """Road centres ahead, row by row from the marker outwards, each stretch the one nearest the
+    one before (so a piece of track further away in the picture is not taken)."""
+    centres, last = [], PLAYER_X
+    for d in AHEAD:
+        y = PLAYER_Y - d
+        stretches = runs(rows[y])
+        if not stretches:
+            centres.append(None)
+            continue
+        s = min(stretches, key=lambda r: abs((r[0] + r[1]) / 2 - last))
+        c = (s[0] + s[1]) / 2
+        if abs(c - last) > 40:  # a jump: another part of the track
+            centres.append(None)
+            continue
+        centres.append(c)
+        last = c
+    return centres
+
+
+def bend_ahead(centres):
+    """How much the road turns between the stretch just ahead and the farthest stretch seen:
+    the angle (radians) between their directions, 0 when too little is seen."""
+    seen = [(d, c) for d, c in zip(AHEAD, centres) if c is not None]
+    if len(seen) < 4:
+        return 0.0
+    (d0, c0), (d1, c1), (d2, c2) = seen[0], seen[len(seen) // 2], seen[-1]
+    return abs(math.atan2(c2 - c1, d2 - d1) - math.atan2(c1 - c0, d1 - d0))
+
+
+def nearest_road(rows):
+    """The road pixel nearest the marker in the half of the minimap ahead, or None."""
+    best, spot = None, None
+    for y in range(PLAYER_Y - 4, -1, -2):
+        row = rows[y]
+        for x in range(0, MAP_W, 2):
+            if row[x]:
+                dist = (x - PLAYER_X) ** 2 + (PLAYER_Y - y) ** 2
+                if best is None or dist < best:
+                    best, spot = dist, (x, PLAYER_Y - y)
+    return spot
+
+
+class Keys:
+    def __init__(self, env):
+        self.env, self.held = env, set()
+
+    def set(self, key, down):
+        if down and key not in self.held:
+            subprocess.run(["xdotool", "keydown", key], env=self.env)
+            self.held.add(key)
+        elif not down and key in self.held:
+            subprocess.run(["xdotool", "keyup", key], env=self.env)
+            self.held.discard(key)
+
+    def tap(self, key):
+        subprocess.run(["xdotool", "key", key], env=self.env)
+
+    def release_all(self):
+        for key in list(self.held):
+            self.set(key, False)
+
+
+def drive(args, screen, keys, log_path, shots, game):
+    """The control loop; returns (finish line or None, respawns, ticks)."""
+    respawns, lost, ticks, steer_acc, last_shot = 0, 0, 0, 0.0, time.time()
+    seen_road = False
+    deadline = time.time() + args.timeout
+    while time.time() < deadline:
+        with open(log_path, errors="replace") as f:
+            m = re.search(r"Race finished: .*", f.read())
+        if m:
+            return m.group(0), respawns, ticks
+        if game.poll() is not None:
+            print(f"drive_window: the program ended (exit code {game.returncode})")
+            break
+        rows = screen.grab_map()
+        ticks += 1
+        if shots and time.time() - last_shot > args.shot_every:
+            screen.shot(os.path.join(shots, f"{args.track}-{args.vehicle}-{ticks:05d}.png"))
+            last_shot = time.time()
+        if rows is None:
+            time.sleep(0.2)
+            continue
+        centres = follow_road(rows)
+        near = [(d, c) for d, c in zip(AHEAD[:4], centres[:4]) if c is not None]
+        if not seen_road:  # still loading or counting down: nothing to steer by yet
+            seen_road = bool(near)
+            time.sleep(0.1)
+            continue
+        if not near:
+            lost += 1
+            # Off the road: head for the nearest road pixel ahead, slowly; R after about 2 s.
+            spot = nearest_road(rows)
+            keys.set("Down", False)
+            keys.set("Up", lost % 2 == 0)
+            turn = 0 if spot is None else spot[0] - PLAYER_X
+            keys.set("Left", turn < -3)
+            keys.set("Right", turn > 3)
+            if lost > 20 or spot is None and lost > 8:
+                keys.release_all()
+                keys.tap("r")
+                respawns += 1
+                lost = 0
+                time.sleep(1.5)
+            continue
+        lost = 0
+        # Steer towards the road a little ahead (short look-ahead, so bends are not cut through
+        # the grass on their inside) and back onto its middle.
+        aim = [math.atan2(c - PLAYER_X, d) for d, c in near[1:3]] or [
+            math.atan2(near[0][1] - PLAYER_X, near[0][0])]
+        angle = sum(aim) / len(aim)
+        bend = bend_ahead(centres)
+        duty = min(1.0, abs(angle) / args.full_lock)
+        steer_acc += duty
+        press = steer_acc >= 1.0
+        if press:
+            steer_acc -= 1.0
+        keys.set("Left", press and angle < 0)
+        keys.set("Right", press and angle > 0)
+        if bend > args.brake_angle and ticks % 3 == 0:
+            keys.set("Up", False)
+            keys.set("Down", True)
+        elif bend > args.lift_angle:
+            keys.set("Down", False)
+            keys.set("Up", ticks % 2 == 0)
+        else:
+            keys.set("Down", False)
+            keys.set("Up", True)
+    return None, respawns, ticks
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--display", default="75", help="X display number for Xvfb")
+    p.add_argument("--track", default="Coastline")
+    p.add_argument("--vehicle", default="Coupe")
+    p.add_argument("--laps", type=int, default=3)
+    p.add_argument("--opponents", type=int, default=3)
+    p.add_argument("--timeout", type=float, default=600, help="seconds of driving at most")
+    p.add_argument("--shots", help="folder for a screenshot now and then, and of the results")
+    p.add_argument("--shot-every", type=float, default=30)
+    p.add_argument("--program", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                     "..", "build", "release", "src", "main",
+                                                     "apex"))
+    p.add_argument("--full-lock", type=float, default=0.45, help="angle (rad) steered fully")
+    p.add_argument("--lift-angle", type=float, default=0.35, help="bend angle to lift off at")
+    p.add_argument("--brake-angle", type=float, default=0.7, help="bend angle to brake at")
+    args = p.parse_args()
+    for tool in ("Xvfb", "xdotool", "import"):
+        if not shutil.which(tool):
+            sys.exit(f"drive_window: {tool} is not installed")
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+
+    display = ":" + args.display.lstrip(":")
+    socket = f"/tmp/.X11-unix/X{display[1:]}"
+    if os.path.exists(socket):
+        sys.exit(f"drive_window: display {display} is in use; give another --display")
+    # A stop asked from outside (kill, Ctrl+C) still ends the program and Xvfb.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
+    signal.signal(signal.SIGINT, lambda *_: sys.exit(3))
+    work = tempfile.mkdtemp(prefix="apex_drive_")
+    log_path = os.path.join(work, "apex.log")
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten",
+                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    game = None
+    screen = Screen(display)
+    keys = Keys(screen.env)
+    result, respawns, ticks, started = None, 0, 0, time.time()
+    try:
+        for _ in range(100):
+            if os.path.exists(socket) or xvfb.poll() is not None:
+                break
+            time.sleep(0.1)
+        time.sleep(0.5)
+        if xvfb.poll() is not None or not os.path.exists(socket):
+            sys.exit(f"drive_window: Xvfb could not start on {display}")
+        env = dict(screen.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                   APEX_SAVE_PATH=os.path.join(work, "save.db"))
+        with open(log_path, "w") as log:
+            game = subprocess.Popen(
+                [args.program, "--track", args.track, "--vehicle", args.vehicle, "--laps",
+                 str(args.laps), "--opponents", str(args.opponents), "--save",
+                 os.path.join(work, "save.db")], env=env, stdout=log, stderr=subprocess.STDOUT,
+                cwd=work, start_new_session=True)
+        started = time.time()
+        result, respawns, ticks = drive(args, screen, keys, log_path, args.shots, game)
+        keys.release_all()
+        if result:
+            time.sleep(4.5)  # the results panel opens 3 s after the finish
+        if args.shots:
+            screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-end.png"))
+    finally:
+        keys.release_all()
+        for proc in (game, xvfb):
+            if proc and proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+    elapsed = time.time() - started
+    print(f"track {args.track}, vehicle {args.vehicle}, laps asked {args.laps}, "
+          f"opponents {args.opponents}")
+    print(f"respawns (R presses) {respawns}, screen reads {ticks} "
+          f"({ticks / max(elapsed, 1e-6):.1f} a second), driven {elapsed:.0f} s")
+    if result:
+        print(result)
+        shutil.rmtree(work, ignore_errors=True)
+        return 0
+    print(f"NOT FINISHED within {args.timeout:.0f} s (log kept: {log_path})")
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
