@@ -30,6 +30,8 @@ import time
 WIDTH, HEIGHT = 1280, 720
 MAP_X, MAP_Y, MAP_W, MAP_H = 26, 462, 216, 215  # the minimap
 PLAYER_X, PLAYER_Y = 108, 107                   # the player's marker, minimap coordinates
+DIAL_X, DIAL_Y, DIAL_W, DIAL_H = 990, 415, 250, 150  # the speed dial
+PIVOT_X, PIVOT_Y = 1113, 540                    # its needle's pivot
 AHEAD = (12, 22, 32, 44, 58, 74, 92)            # rows looked at, pixels ahead of the marker
 
 
@@ -43,20 +45,40 @@ class Screen:
     def __init__(self, display):
         self.env = dict(os.environ, DISPLAY=display)
 
-    def grab_map(self):
-        """The minimap's rows above the marker as a list of rows of booleans (road or not)."""
-        h = PLAYER_Y + 1
+    def grab(self):
+        """One screenshot of the band holding the minimap and the speed dial: the minimap's rows
+        above the marker as rows of booleans (road or not), and the speed read off the dial's
+        needle (km/h, None when no needle is seen)."""
+        left, top = MAP_X, DIAL_Y
+        w, h = DIAL_X + DIAL_W - left, MAP_Y + PLAYER_Y + 1 - top
         out = subprocess.run(
-            ["import", "-window", "root", "-crop", f"{MAP_W}x{h}+{MAP_X}+{MAP_Y}", "-depth", "8",
+            ["import", "-window", "root", "-crop", f"{w}x{h}+{left}+{top}", "-depth", "8",
              "rgb:-"], env=self.env, capture_output=True, timeout=10).stdout
-        if len(out) < MAP_W * h * 3:
-            return None
+        if len(out) < w * h * 3:
+            return None, None
         rows = []
-        for y in range(h):
-            base = y * MAP_W * 3
+        for y in range(MAP_Y - top, h):
+            base = y * w * 3
             rows.append([is_road(out[base + 3 * x], out[base + 3 * x + 1], out[base + 3 * x + 2])
                          for x in range(MAP_W)])
-        return rows
+        # The needle: the mean of the bright red pixels away from its pivot gives its angle,
+        # 199 degrees (pointing down left) at standstill, one degree less for each 1.07 km/h.
+        sx = sy = n = 0
+        for y in range(DIAL_H):
+            base = (y * w + DIAL_X - left) * 3
+            for x in range(0, DIAL_W, 2):
+                i = base + 3 * x
+                if out[i] > 200 and out[i + 1] < 110 and out[i + 2] < 90:
+                    dx, dy = DIAL_X + x - PIVOT_X, DIAL_Y + y - PIVOT_Y
+                    if dx * dx + dy * dy > 400:
+                        sx, sy, n = sx + dx, sy + dy, n + 1
+        speed = None
+        if n >= 8:
+            angle = math.degrees(math.atan2(-sy, sx))
+            if angle < -90:
+                angle += 360
+            speed = max(0.0, (199 - angle) / 1.07 + 1)
+        return rows, speed
 
     def shot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True,
@@ -149,7 +171,7 @@ class Keys:
 def drive(args, screen, keys, log_path, shots, game):
     """The control loop; returns (finish line or None, respawns, ticks)."""
     respawns, lost, ticks, steer_acc, last_shot = 0, 0, 0, 0.0, time.time()
-    seen_road = False
+    seen_road, stuck = False, 0
     deadline = time.time() + args.timeout
     while time.time() < deadline:
         with open(log_path, errors="replace") as f:
@@ -159,13 +181,22 @@ def drive(args, screen, keys, log_path, shots, game):
         if game.poll() is not None:
             print(f"drive_window: the program ended (exit code {game.returncode})")
             break
-        rows = screen.grab_map()
+        rows, speed = screen.grab()
         ticks += 1
         if shots and time.time() - last_shot > args.shot_every:
             screen.shot(os.path.join(shots, f"{args.track}-{args.vehicle}-{ticks:05d}.png"))
             last_shot = time.time()
         if rows is None:
             time.sleep(0.2)
+            continue
+        # Standing still for about 2.5 s (against a wall, across the road): R.
+        stuck = stuck + 1 if seen_road and speed is not None and speed < 8 else 0
+        if stuck > 30:
+            keys.release_all()
+            keys.tap("r")
+            respawns += 1
+            stuck = lost = 0
+            time.sleep(1.5)
             continue
         centres = follow_road(rows)
         near = [(d, c) for d, c in zip(AHEAD[:4], centres[:4]) if c is not None]
@@ -195,7 +226,11 @@ def drive(args, screen, keys, log_path, shots, game):
         aim = [math.atan2(c - PLAYER_X, d) for d, c in near[1:3]] or [
             math.atan2(near[0][1] - PLAYER_X, near[0][0])]
         angle = sum(aim) / len(aim)
-        bend = bend_ahead(centres)
+        # How sharp the bend coming is: how much the road turns, or how far it swings away from
+        # the heading, whichever is more; the speed it takes falls with it.
+        swing = max((abs(math.atan2(c - PLAYER_X, d)) for d, c in zip(AHEAD, centres)
+                     if c is not None and d >= 32), default=0.0)
+        sharp = max(bend_ahead(centres), swing)
         duty = min(1.0, abs(angle) / args.full_lock)
         steer_acc += duty
         press = steer_acc >= 1.0
@@ -203,10 +238,15 @@ def drive(args, screen, keys, log_path, shots, game):
             steer_acc -= 1.0
         keys.set("Left", press and angle < 0)
         keys.set("Right", press and angle > 0)
-        if bend > args.brake_angle and ticks % 3 == 0:
+        if speed is not None:
+            target = max(args.slowest, args.fastest - max(0.0, sharp - 0.25) * args.slow_per_rad)
+            brake = speed > target + 10 and speed > 35
+            keys.set("Down", brake)
+            keys.set("Up", not brake and speed < target)
+        elif sharp > args.brake_angle and ticks % 3 == 0:
             keys.set("Up", False)
             keys.set("Down", True)
-        elif bend > args.lift_angle:
+        elif sharp > args.lift_angle:
             keys.set("Down", False)
             keys.set("Up", ticks % 2 == 0)
         else:
@@ -231,6 +271,10 @@ def main():
     p.add_argument("--full-lock", type=float, default=0.45, help="angle (rad) steered fully")
     p.add_argument("--lift-angle", type=float, default=0.35, help="bend angle to lift off at")
     p.add_argument("--brake-angle", type=float, default=0.7, help="bend angle to brake at")
+    p.add_argument("--fastest", type=float, default=210, help="km/h on a straight")
+    p.add_argument("--slowest", type=float, default=55, help="km/h in the sharpest bend")
+    p.add_argument("--slow-per-rad", type=float, default=260,
+                   help="km/h less for each radian of bend beyond 0.25")
     args = p.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
