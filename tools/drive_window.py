@@ -171,7 +171,7 @@ class Keys:
 def drive(args, screen, keys, log_path, shots, game):
     """The control loop; returns (finish line or None, respawns, ticks)."""
     respawns, lost, ticks, steer_acc, last_shot = 0, 0, 0, 0.0, time.time()
-    seen_road, stuck = False, 0
+    seen_road, moved, stuck = False, False, 0
     deadline = time.time() + args.timeout
     while time.time() < deadline:
         with open(log_path, errors="replace") as f:
@@ -190,7 +190,8 @@ def drive(args, screen, keys, log_path, shots, game):
             time.sleep(0.2)
             continue
         # Standing still for about 2.5 s (against a wall, across the road): R.
-        stuck = stuck + 1 if seen_road and speed is not None and speed < 8 else 0
+        moved = moved or speed is not None and speed > 20  # not before the start
+        stuck = stuck + 1 if moved and speed is not None and speed < 8 else 0
         if stuck > 30:
             keys.release_all()
             keys.tap("r")
