@@ -36,9 +36,12 @@ AHEAD = (12, 22, 32, 44, 58, 74, 92)            # rows looked at, pixels ahead o
 
 
 def is_road(r, g, b):
-    """The asphalt of the minimap: a dark to middle grey."""
+    """The road of the minimap: asphalt, a dark to middle grey, or an unpaved road's light tan
+    (not the darker brown of the dirt beside the road)."""
     hi, lo = max(r, g, b), min(r, g, b)
-    return hi - lo < 22 and 35 < hi < 130
+    if hi - lo < 22 and 35 < hi < 130:
+        return True
+    return 145 < r < 225 and 25 < r - g < 60 and 25 < g - b < 65
 
 
 class Screen:
@@ -79,6 +82,15 @@ class Screen:
                 angle += 360
             speed = max(0.0, (199 - angle) / 1.07 + 1)
         return rows, speed
+
+    def wrong_way(self):
+        """True when the red "Wrong Way!" banner is up (a row under its text is all red)."""
+        out = subprocess.run(
+            ["import", "-window", "root", "-crop", "360x1+460+258", "-depth", "8", "rgb:-"],
+            env=self.env, capture_output=True, timeout=10).stdout
+        red = sum(1 for i in range(0, len(out) - 2, 3)
+                  if out[i] > 170 and out[i + 1] < 100 and out[i + 2] < 110)
+        return red > 300
 
     def shot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True,
@@ -171,7 +183,7 @@ class Keys:
 def drive(args, screen, keys, log_path, shots, game):
     """The control loop; returns (finish line or None, respawns, ticks)."""
     respawns, lost, ticks, steer_acc, last_shot = 0, 0, 0, 0.0, time.time()
-    seen_road, moved, stuck = False, False, 0
+    seen_road, moved, stuck, wrong = False, False, 0, 0
     deadline = time.time() + args.timeout
     while time.time() < deadline:
         with open(log_path, errors="replace") as f:
@@ -197,6 +209,16 @@ def drive(args, screen, keys, log_path, shots, game):
             keys.tap("r")
             respawns += 1
             stuck = lost = 0
+            time.sleep(1.5)
+            continue
+        # The wrong way for about 2 s: R (the respawn faces the right way).
+        if ticks % 5 == 0:
+            wrong = wrong + 1 if screen.wrong_way() else 0
+        if wrong > 4:
+            keys.release_all()
+            keys.tap("r")
+            respawns += 1
+            wrong = lost = stuck = 0
             time.sleep(1.5)
             continue
         centres = follow_road(rows)
@@ -227,6 +249,8 @@ def drive(args, screen, keys, log_path, shots, game):
         aim = [math.atan2(c - PLAYER_X, d) for d, c in near[1:3]] or [
             math.atan2(near[0][1] - PLAYER_X, near[0][0])]
         angle = sum(aim) / len(aim)
+        if near[0][0] == AHEAD[0]:  # off the middle right ahead: back towards it
+            angle = 0.6 * angle + 0.4 * math.atan2(near[0][1] - PLAYER_X, near[0][0])
         # How sharp the bend coming is: how much the road turns, or how far it swings away from
         # the heading, whichever is more; the speed it takes falls with it.
         swing = max((abs(math.atan2(c - PLAYER_X, d)) for d, c in zip(AHEAD, centres)
