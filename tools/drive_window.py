@@ -37,9 +37,11 @@ AHEAD = (12, 22, 32, 44, 58, 74, 92)            # rows looked at, pixels ahead o
 
 def is_road(r, g, b):
     """The road of the minimap: asphalt, a dark to middle grey, or an unpaved road's light tan
-    (not the darker brown of the dirt beside the road)."""
+    (not the darker brown of the dirt beside the road); the racers' dots on it count as road."""
     hi, lo = max(r, g, b), min(r, g, b)
     if hi - lo < 22 and 35 < hi < 130:
+        return True
+    if r > 170 and b < 100 and (g < 100 or g > 160):  # racers' dots, the marker, edge dashes
         return True
     return 145 < r < 225 and 25 < r - g < 60 and 25 < g - b < 65
 
@@ -145,6 +147,30 @@ def bend_ahead(centres):
         return 0.0
     (d0, c0), (d1, c1), (d2, c2) = seen[0], seen[len(seen) // 2], seen[-1]
     return abs(math.atan2(c2 - c1, d2 - d1) - math.atan2(c1 - c0, d1 - d0))
+
+
+RAY_ANGLES = tuple(math.radians(a) for a in range(-90, 91, 10))
+
+
+def road_rays(rows):
+    """How far the road goes from the marker along rays fanned from left to right, as pairs of
+    (angle, length in pixels); gaps of a few pixels (markers, edge dashes) are bridged."""
+    found = []
+    for a in RAY_ANGLES:
+        sin, cos = math.sin(a), math.cos(a)
+        last, gap = 0, 0
+        for r in range(7, 101, 2):
+            x, y = int(PLAYER_X + r * sin), int(PLAYER_Y - r * cos)
+            if not (0 <= x < MAP_W and 0 <= y < len(rows)):
+                break
+            if rows[y][x]:
+                last, gap = r, 0
+            else:
+                gap += 2
+                if gap > 5 or last == 0 and r > 19:
+                    break
+        found.append((a, last))
+    return found
 
 
 def nearest_road(rows):
@@ -256,6 +282,14 @@ def drive(args, screen, keys, log_path, shots, game):
         swing = max((abs(math.atan2(c - PLAYER_X, d)) for d, c in zip(AHEAD, centres)
                      if c is not None and d >= 32), default=0.0)
         sharp = max(bend_ahead(centres), swing)
+        # A road that turns across the heading (a hairpin, a right angle) leaves the rows
+        # ahead; the longest ray along the road shows the way then.
+        rays = road_rays(rows)
+        ahead = max(length for a, length in rays if abs(a) < 0.2)
+        best_angle, best = max(rays, key=lambda r: (r[1], -abs(r[0])))
+        if ahead < 40 and best > ahead + 15 and abs(best_angle) > 0.5:
+            angle = best_angle
+            sharp = max(sharp, abs(best_angle))
         duty = min(1.0, abs(angle) / args.full_lock)
         steer_acc += duty
         press = steer_acc >= 1.0
