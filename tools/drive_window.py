@@ -379,6 +379,10 @@ def main():
             time.sleep(4.5)  # the results panel opens 3 s after the finish
         if args.shots:
             screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-end.png"))
+            if result:  # Escape closes what covers the results (the house advert), if anything
+                keys.tap("Escape")
+                time.sleep(1.5)
+                screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-results.png"))
     finally:
         keys.release_all()
         for proc in (game, xvfb):
