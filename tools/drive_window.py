@@ -255,14 +255,15 @@ def drive(args, screen, keys, log_path, shots, game):
             continue
         if not near:
             lost += 1
-            # Off the road: head for the nearest road pixel ahead, slowly; R after about 2 s.
+            # Off the road: head for the nearest road pixel ahead (an unpaved stretch may start
+            # some way off the end of the asphalt); R after about 4 s, or 1 s with no road ahead.
             spot = nearest_road(rows)
             keys.set("Down", False)
-            keys.set("Up", lost % 2 == 0)
+            keys.set("Up", speed is None or speed < 70 or lost % 2 == 0)
             turn = 0 if spot is None else spot[0] - PLAYER_X
             keys.set("Left", turn < -3)
             keys.set("Right", turn > 3)
-            if lost > 20 or spot is None and lost > 8:
+            if lost > 50 or spot is None and lost > 12:
                 keys.release_all()
                 keys.tap("r")
                 respawns += 1
