@@ -268,19 +268,10 @@ ReplayFile GhostVehicle::ToFile() const {
   int index = file.AddRacer(racer);
   file.Reserve(static_cast<int>(vehicleStateCache.size()));
   for (size_t k = 0; k < vehicleStateCache.size(); ++k) {
-    const VehicleState& s = vehicleStateCache[k];
-    ReplayFile::Frame f;
-    f.position = s.Position;
-    f.rotation = s.Rotation;
-    f.velocity = s.Velocity;
-    f.angularVelocity = s.AngularVelocity;
-    f.throttle = s.Throttle;
-    f.brake = s.Brake;
-    f.handbrake = s.Handbrake;
-    f.steer = s.Steer;
-    if (k < motorbikeChassisStateCache.size())
-      f.chassisRotation = motorbikeChassisStateCache[k].chassisRot;
-    file.Append(index, f);
+    const Quaternion chassis = k < motorbikeChassisStateCache.size()
+                                   ? motorbikeChassisStateCache[k].chassisRot
+                                   : Quaternion::identity();
+    file.Append(index, ReplayFile::Frame::Of(vehicleStateCache[k], false, chassis));
   }
   return file;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/quaternion.h"
 #include "platform/core/result.h"
 #include "platform/core/vector3.h"
+#include "replay/vehicle_state.h"
 
 namespace apex {
 
@@ -80,6 +81,22 @@ class ReplayFile {
     Quaternion chassisRotation;  ///< local rotation of a motorbike's chassis
     /// Speed in metres per second.
     float speed() const { return velocity.magnitude(); }
+
+    /// The frame of one recorded tick: the vehicle's state, its nitro and its chassis lean.
+    static Frame Of(const VehicleState& s, bool nitro, const Quaternion& chassisRotation) {
+      Frame f;
+      f.position = s.Position;
+      f.rotation = s.Rotation;
+      f.velocity = s.Velocity;
+      f.angularVelocity = s.AngularVelocity;
+      f.throttle = s.Throttle;
+      f.brake = s.Brake;
+      f.handbrake = s.Handbrake;
+      f.steer = s.Steer;
+      f.nitro = nitro;
+      f.chassisRotation = chassisRotation;
+      return f;
+    }
   };
 
   /// One tick of one racer as stored.

@@ -408,22 +408,12 @@ ReplayFile ReplayManager::FileHeader() const {
 }
 
 void ReplayManager::AppendFrames(ReplayFile& file, int index, const Racer& r) {
-  ReplayFile::Frame f;
   for (size_t k = 0; k < r.vehicleState.size(); ++k) {
-    const VehicleState& s = r.vehicleState[k];
-    f.position = s.Position;
-    f.rotation = s.Rotation;
-    f.velocity = s.Velocity;
-    f.angularVelocity = s.AngularVelocity;
-    f.throttle = s.Throttle;
-    f.brake = s.Brake;
-    f.handbrake = s.Handbrake;
-    f.steer = s.Steer;
-    f.nitro = k < r.nitro.size() && r.nitro[k] != 0;
-    f.chassisRotation = k < r.motorbikeChassisState.size()
-                            ? r.motorbikeChassisState[k].chassisRot
-                            : Quaternion::identity();
-    file.Append(index, f);
+    const bool nitro = k < r.nitro.size() && r.nitro[k] != 0;
+    const Quaternion chassis = k < r.motorbikeChassisState.size()
+                                   ? r.motorbikeChassisState[k].chassisRot
+                                   : Quaternion::identity();
+    file.Append(index, ReplayFile::Frame::Of(r.vehicleState[k], nitro, chassis));
   }
 }
 
@@ -559,20 +549,10 @@ void ReplayManager::FeedRecordedInputs(int tick) {
 }
 
 ReplayFile::Frame ReplayManager::LastFrame(const Racer& r) const {
-  ReplayFile::Frame f;
-  const VehicleState& s = r.vehicleState.back();
-  f.position = s.Position;
-  f.rotation = s.Rotation;
-  f.velocity = s.Velocity;
-  f.angularVelocity = s.AngularVelocity;
-  f.throttle = s.Throttle;
-  f.brake = s.Brake;
-  f.handbrake = s.Handbrake;
-  f.steer = s.Steer;
-  f.nitro = !r.nitro.empty() && r.nitro.back() != 0;
-  f.chassisRotation = r.motorbikeChassisState.empty() ? Quaternion::identity()
-                                                      : r.motorbikeChassisState.back().chassisRot;
-  return f;
+  return ReplayFile::Frame::Of(r.vehicleState.back(), !r.nitro.empty() && r.nitro.back() != 0,
+                               r.motorbikeChassisState.empty()
+                                   ? Quaternion::identity()
+                                   : r.motorbikeChassisState.back().chassisRot);
 }
 
 void ReplayManager::CompareTick(int tick) {
