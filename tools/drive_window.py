@@ -380,7 +380,9 @@ def main():
             time.sleep(4.5)  # the results panel opens 3 s after the finish
         if args.shots:
             screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-end.png"))
-            if result:  # Escape closes what covers the results (the house advert), if anything
+            # Escape, then a second picture: the house advert that may cover the results does
+            # not close on Escape today, so the result comes from the log line, not the screen.
+            if result:
                 keys.tap("Escape")
                 time.sleep(1.5)
                 screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-results.png"))
