@@ -65,7 +65,9 @@ bool TerrainMesh::Rebuild() {
   transform()->SetPosition(origin);
   transform()->SetRotation(Quaternion::identity());
 
-  // Layer weights: up to four layers into the control texture's channels.
+  // Layer weights: up to four layers into the control texture's channels. The shader reads the
+  // texture at v = (z - corner z) / size z, and v = 0 is the image's last row (images keep their
+  // top row first), so the terrain's first row of cells goes to the last row of the image.
   const int layers = terrain->alphamapLayers();
   const int w = std::max(terrain->alphamapWidth, 1), h = std::max(terrain->alphamapHeight, 1);
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
@@ -73,7 +75,7 @@ bool TerrainMesh::Rebuild() {
   for (int z = 0; z < h; ++z)
     for (int x = 0; x < w; ++x) {
       terrain->GetAlphamapCell(x, z, weights);
-      uint8_t* p = &rgba[(static_cast<size_t>(z) * w + x) * 4];
+      uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - z) * w + x) * 4];
       for (int l = 0; l < std::min(layers, 4); ++l)
         p[l] = static_cast<uint8_t>(std::clamp(weights[static_cast<size_t>(l)], 0.0f, 1.0f) * 255 + 0.5f);
       if (layers == 1) p[0] = 255;

@@ -27,8 +27,9 @@ Terrain* MakeTerrain() {
   for (int z = 0; z < 9; ++z)
     for (int x = 0; x < 9; ++x) h[z * 9 + x] = 0.1f * x + 0.05f * z - 0.01f * x * z;
   t->SetHeights(9, h);
-  // Two cells: all dirt on the left, half grass half mud on the right.
-  t->SetAlphamap(2, 1, {0, 1, 0, 0.5f, 0, 0.5f});
+  // Four cells. The first row (least z): all dirt on the left, half grass half mud on the
+  // right; the second row: all grass on the left, all mud on the right.
+  t->SetAlphamap(2, 2, {0, 1, 0, 0.5f, 0, 0.5f, 1, 0, 0, 0, 0, 1});
   t->Refresh();
   return t;
 }
@@ -57,9 +58,13 @@ TEST_F(TerrainMeshTest, FollowsTheHeightsFacesUpAndPacksTheWeights) {
   EXPECT_EQ(mat.kind(), ShaderKind::Terrain);
   auto control = std::dynamic_pointer_cast<Texture2D>(mat.GetTexture("_Control"));
   ASSERT_NE(control, nullptr);
-  EXPECT_EQ(control->GetPixel(0, 0).g, 1.0f);
-  EXPECT_NEAR(control->GetPixel(1, 0).r, 0.5f, 0.01f);
-  EXPECT_NEAR(control->GetPixel(1, 0).b, 0.5f, 0.01f);
+  // The shader samples the terrain's least z at v = 0, the image's last row (rows are stored
+  // top first), so the first row of cells is the image's last row.
+  EXPECT_EQ(control->GetPixel(0, 1).g, 1.0f);
+  EXPECT_NEAR(control->GetPixel(1, 1).r, 0.5f, 0.01f);
+  EXPECT_NEAR(control->GetPixel(1, 1).b, 0.5f, 0.01f);
+  EXPECT_EQ(control->GetPixel(0, 0).r, 1.0f);
+  EXPECT_EQ(control->GetPixel(1, 0).b, 1.0f);
   EXPECT_EQ(mat.GetTexture("_Splat1"), GroundTextures::Get("Dirt"));
   EXPECT_FLOAT_EQ(mat.GetFloat("_TerrainX"), -20);
   EXPECT_FLOAT_EQ(mat.GetFloat("_TerrainSizeZ"), 30);
