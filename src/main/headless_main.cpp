@@ -3,6 +3,7 @@
 // window, graphics or sound library (and no picture writer): what the sweep's race processes,
 // the benchmarks and the replay gate run.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "main/game_types.h"
@@ -42,37 +43,14 @@ apex::CommandLine MakeCommandLine() {
 
 int main(int argc, char** argv) {
   apex::CommandLine cl = MakeCommandLine();
-  if (apex::Status parsed = cl.Parse(argc, argv); !parsed)
-    return HeadlessProgram::Fail(HeadlessProgram::kExitBadArguments, parsed.error());
-  if (cl.Has("--help")) {
-    std::fputs(cl.Usage("apex_headless").c_str(), stdout);
-    return HeadlessProgram::kExitOk;
-  }
-  if (cl.Has("--version")) {
-    std::printf("apex_headless %s\n", APEX_VERSION);
-    return HeadlessProgram::kExitOk;
-  }
-  auto seconds = cl.GetFloat("--seconds", 10, 0, HeadlessProgram::kMaxSeconds);
-  if (!seconds) return HeadlessProgram::Fail(HeadlessProgram::kExitBadArguments, seconds.error());
-  if (apex::Status content = HeadlessProgram::CheckUserContent(cl); !content)
-    return HeadlessProgram::Fail(HeadlessProgram::kExitBadArguments, content.error());
-
-  apex::EngineOptions options;
-  options.argv0 = argc > 0 ? argv[0] : "apex_headless";
-  options.userContent = cl.Get("--content");
-  options.savePath = cl.Get("--save");
-  if (apex::Status ready = apex::EngineSetup::Init(options); !ready)
-    return HeadlessProgram::Fail(HeadlessProgram::kExitStartFailed, ready.error());
-  apex::RegisterGameTypes();
-
-  if (cl.Has("--list")) {
-    std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
-    return HeadlessProgram::kExitOk;
-  }
+  float seconds = 0;
+  if (std::optional<int> done =
+          HeadlessProgram::Start(cl, argc, argv, "apex_headless", APEX_VERSION, seconds))
+    return *done;
   if (cl.Has("--verify-replay"))
     return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));
   if (int refused = HeadlessProgram::PrepareRecording(cl); refused != HeadlessProgram::kExitOk)
     return refused;
-  if (cl.Has("--scene")) return HeadlessProgram::Scene(cl, seconds.value());
+  if (cl.Has("--scene")) return HeadlessProgram::Scene(cl, seconds);
   return HeadlessProgram::Race(cl);
 }

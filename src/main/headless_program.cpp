@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "main/game_types.h"
 #include "main/headless_race.h"
 #include "main/sweep_race.h"
+#include "platform/app/engine_setup.h"
 #include "platform/app/headless_runner.h"
 #include "platform/core/presentation.h"
 #include "platform/core/runtime.h"
@@ -17,6 +19,39 @@
 #include "replay/replay_manager.h"
 
 namespace apex {
+
+std::optional<int> HeadlessProgram::Start(CommandLine& cl, int argc, char** argv,
+                                          const char* program, const char* version,
+                                          float& seconds) {
+  if (Status parsed = cl.Parse(argc, argv); !parsed) return Fail(kExitBadArguments, parsed.error());
+  if (cl.Has("--help")) {
+    std::fputs(cl.Usage(program).c_str(), stdout);
+    return kExitOk;
+  }
+  if (cl.Has("--version")) {
+    std::printf("%s %s\n", program, version);
+    return kExitOk;
+  }
+  auto asked = cl.GetFloat("--seconds", 10, 0, kMaxSeconds);
+  if (!asked) return Fail(kExitBadArguments, asked.error());
+  seconds = asked.value();
+  if (Status content = CheckUserContent(cl); !content)
+    return Fail(kExitBadArguments, content.error());
+
+  EngineOptions options;
+  options.argv0 = argc > 0 ? argv[0] : program;
+  options.userContent = cl.Get("--content");
+  options.savePath = cl.Get("--save");
+  if (Status ready = EngineSetup::Init(options); !ready)
+    return Fail(kExitStartFailed, ready.error());
+  RegisterGameTypes();
+
+  if (cl.Has("--list")) {
+    std::fputs(HeadlessRace::ListText().c_str(), stdout);
+    return kExitOk;
+  }
+  return std::nullopt;
+}
 
 int HeadlessProgram::Fail(int code, const std::string& message) {
   // Always one line: a newline inside a quoted value is written as an escape.

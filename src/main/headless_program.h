@@ -3,6 +3,7 @@
 // the sweep; `apex_headless` is this alone, built without any window, graphics or sound library.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/app/command_line.h"
@@ -19,6 +20,11 @@ class HeadlessProgram {
   /// Longest run `--seconds` asks for: an hour of simulated time.
   static constexpr float kMaxSeconds = 3600;
 
+  /// The start both programs share: parses the command line, answers --help, --version and
+  /// --list, checks --seconds (into `seconds`) and the user content and starts the engine.
+  /// Returns the exit code when the program is done already, nothing when it goes on.
+  static std::optional<int> Start(CommandLine& cl, int argc, char** argv, const char* program,
+                                  const char* version, float& seconds);
   /// Prints "apex: <message>" on stderr as one line and returns `code`.
   static int Fail(int code, const std::string& message);
   /// The user content folder named by --content or APEX_CONTENT_PATH must be a folder.

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "main/game_types.h"
 #include "main/headless_program.h"
 #include "main/headless_race.h"
 #include "main/replay_commands.h"
@@ -12,11 +14,10 @@
 #include "main/sweep_command.h"
 #include "main/sweep_race.h"
 #include "main/windowed_game.h"
-#include "platform/app/window.h"
-#include "main/game_types.h"
 #include "platform/app/command_line.h"
 #include "platform/app/engine_setup.h"
 #include "platform/app/headless_runner.h"
+#include "platform/app/window.h"
 #include "platform/core/debug.h"
 #include "platform/core/presentation.h"
 #include "platform/core/runtime.h"
@@ -74,34 +75,12 @@ apex::CommandLine MakeCommandLine() {
 
 int main(int argc, char** argv) {
   apex::CommandLine cl = MakeCommandLine();
-  if (apex::Status parsed = cl.Parse(argc, argv); !parsed)
-    return Fail(kExitBadArguments, parsed.error());
-  if (cl.Has("--help")) {
-    std::fputs(cl.Usage("apex").c_str(), stdout);
-    return kExitOk;
-  }
-  if (cl.Has("--version")) {
-    std::printf("apex %s\n", APEX_VERSION);
-    return kExitOk;
-  }
+  float seconds = 0;
+  if (std::optional<int> done =
+          HeadlessProgram::Start(cl, argc, argv, "apex", APEX_VERSION, seconds))
+    return *done;
+  // Read when the window opens, after the engine has started.
   if (cl.Has("--gles")) setenv("APEX_GLES", "1", 1);
-  auto seconds = cl.GetFloat("--seconds", 10, 0, HeadlessProgram::kMaxSeconds);
-  if (!seconds) return Fail(kExitBadArguments, seconds.error());
-  if (apex::Status content = HeadlessProgram::CheckUserContent(cl); !content)
-    return Fail(kExitBadArguments, content.error());
-
-  apex::EngineOptions options;
-  options.argv0 = argc > 0 ? argv[0] : "apex";
-  options.userContent = cl.Get("--content");
-  options.savePath = cl.Get("--save");
-  if (apex::Status ready = apex::EngineSetup::Init(options); !ready)
-    return Fail(kExitStartFailed, ready.error());
-  apex::RegisterGameTypes();
-
-  if (cl.Has("--list")) {
-    std::fputs(apex::HeadlessRace::ListText().c_str(), stdout);
-    return kExitOk;
-  }
   if (cl.Has("--sweep")) {
     auto sweep = apex::SweepCommand::ReadOptions(cl);
     if (!sweep) return Fail(kExitBadArguments, sweep.error());
@@ -110,11 +89,13 @@ int main(int argc, char** argv) {
   if (cl.Has("--verify-replay"))
     return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));
   if (cl.Has("--report")) {
-    if (cl.Get("--report").empty()) return Fail(kExitBadArguments, "argument '--report' needs a file");
+    if (cl.Get("--report").empty())
+      return Fail(kExitBadArguments, "argument '--report' needs a file");
     if (cl.Has("--replay"))
       return apex::ReportCommands::FromRecording(cl.Get("--replay"), cl.Get("--report"));
     if (!cl.Has("--headless") || cl.Has("--scene"))
-      return Fail(kExitBadArguments, "argument '--report' needs --replay FILE or a --headless race");
+      return Fail(kExitBadArguments,
+                  "argument '--report' needs --replay FILE or a --headless race");
     apex::ReplayManager::next.record = true;
   }
   if (cl.Has("--replay")) {
@@ -154,7 +135,7 @@ int main(int argc, char** argv) {
                     "unknown scene '" + apex::CommandLine::Printable(shot.track) + "'");
     }
     shot.screenshotFile = cl.Get("--screenshot");
-    shot.screenshotSeconds = cl.Has("--seconds") ? seconds.value() : 3.0f;
+    shot.screenshotSeconds = cl.Has("--seconds") ? seconds : 3.0f;
     return apex::WindowedGame::Screenshot(shot);
   }
 
@@ -178,5 +159,5 @@ int main(int argc, char** argv) {
                 apex::CommandLine::Printable(cl.Get("--track", defaultTrack)).c_str());
   }
   if (!cl.Has("--scene")) return HeadlessProgram::Race(cl, WriteReport);
-  return HeadlessProgram::Scene(cl, seconds.value());
+  return HeadlessProgram::Scene(cl, seconds);
 }
