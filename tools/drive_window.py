@@ -12,19 +12,26 @@ and reports the race as unfinished.
   tools/drive_window.py --display 75 --track Ridge --vehicle Coupe [--laps 3] [--opponents 3]
                         [--timeout 600] [--shots DIR] [--program build/release/src/main/apex]
 
-Needs Xvfb, xdotool and ImageMagick's import (tools/install_deps.sh installs them).
+It reads the screen and presses keys through libX11 and its XTest extension, at most --rate (8)
+times a second, so it acts at a person's pace whatever the load; with --shots it keeps a picture
+now and then and, for each R press, the moment of the press and the four seconds before it.
+Needs Xvfb (Debian: xvfb), libX11 and libXtst.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import math
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 # Screen geometry of the 1280x720 window at the default HUD layout.
 WIDTH, HEIGHT = 1280, 720
@@ -46,57 +53,127 @@ def is_road(r, g, b):
     return 145 < r < 225 and 25 < r - g < 60 and 25 < g - b < 65
 
 
-class Screen:
-    def __init__(self, display):
-        self.env = dict(os.environ, DISPLAY=display)
+class XDisplay:
+    """The X display through libX11 and its XTest extension (ctypes): whole-screen pictures in
+    a few milliseconds and key presses without starting a process for each, so the script reads
+    and acts at the pace it chooses even on a loaded machine."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                    ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                    ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                    ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                    ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
+
+    def __init__(self, name):
+        self.x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(self.XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.dpy = x.XOpenDisplay(name.encode())
+        if not self.dpy:
+            raise OSError(f"cannot open display {name}")
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.destroy = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(self.XImage))
 
     def grab(self):
-        """One screenshot of the band holding the minimap and the speed dial: the minimap's rows
-        above the marker as rows of booleans (road or not), and the speed read off the dial's
-        needle (km/h, None when no needle is seen)."""
-        left, top = MAP_X, DIAL_Y
-        w, h = DIAL_X + DIAL_W - left, MAP_Y + PLAYER_Y + 1 - top
-        out = subprocess.run(
-            ["import", "-window", "root", "-crop", f"{w}x{h}+{left}+{top}", "-depth", "8",
-             "rgb:-"], env=self.env, capture_output=True, timeout=10).stdout
-        if len(out) < w * h * 3:
-            return None, None
-        rows = []
-        for y in range(MAP_Y - top, h):
-            base = y * w * 3
-            rows.append([is_road(out[base + 3 * x], out[base + 3 * x + 1], out[base + 3 * x + 2])
+        """The whole screen as a Frame (rows of RGB bytes), or None."""
+        image = self.x11.XGetImage(self.dpy, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)
+        if not image:
+            return None
+        im = image.contents
+        raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        ok = im.bits_per_pixel == 32 and im.bytes_per_line == WIDTH * 4
+        self.destroy(im.destroy_image)(image)
+        if not ok:
+            return None
+        rgb = bytearray(WIDTH * HEIGHT * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]
+        return Frame(bytes(rgb))
+
+    def key(self, name, down):
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.dpy)
+
+
+class Frame:
+    """One picture of the screen, 8-bit RGB, and what the script reads off it."""
+
+    def __init__(self, rgb):
+        self.rgb = rgb
+
+    def pixel(self, x, y):
+        i = (y * WIDTH + x) * 3
+        return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
+
+    def road_rows(self):
+        """The minimap's rows above the player's marker as rows of booleans (road or not)."""
+        rgb, rows = self.rgb, []
+        for y in range(MAP_Y, MAP_Y + PLAYER_Y + 1):
+            base = (y * WIDTH + MAP_X) * 3
+            rows.append([is_road(rgb[base + 3 * x], rgb[base + 3 * x + 1], rgb[base + 3 * x + 2])
                          for x in range(MAP_W)])
-        # The needle: the mean of the bright red pixels away from its pivot gives its angle,
-        # 199 degrees (pointing down left) at standstill, one degree less for each 1.07 km/h.
+        return rows
+
+    def speed(self):
+        """The speed read off the dial's needle (km/h), None when no needle is seen: the mean of
+        the bright red pixels away from its pivot gives its angle, 199 degrees (pointing down
+        left) at standstill, one degree less for each 1.07 km/h."""
+        rgb = self.rgb
         sx = sy = n = 0
-        for y in range(DIAL_H):
-            base = (y * w + DIAL_X - left) * 3
+        for y in range(DIAL_Y, DIAL_Y + DIAL_H):
+            base = (y * WIDTH + DIAL_X) * 3
             for x in range(0, DIAL_W, 2):
                 i = base + 3 * x
-                if out[i] > 200 and out[i + 1] < 110 and out[i + 2] < 90:
-                    dx, dy = DIAL_X + x - PIVOT_X, DIAL_Y + y - PIVOT_Y
+                if rgb[i] > 200 and rgb[i + 1] < 110 and rgb[i + 2] < 90:
+                    dx, dy = DIAL_X + x - PIVOT_X, y - PIVOT_Y
                     if dx * dx + dy * dy > 400:
                         sx, sy, n = sx + dx, sy + dy, n + 1
-        speed = None
-        if n >= 8:
-            angle = math.degrees(math.atan2(-sy, sx))
-            if angle < -90:
-                angle += 360
-            speed = max(0.0, (199 - angle) / 1.07 + 1)
-        return rows, speed
+        if n < 8:
+            return None
+        angle = math.degrees(math.atan2(-sy, sx))
+        if angle < -90:
+            angle += 360
+        return max(0.0, (199 - angle) / 1.07 + 1)
 
     def wrong_way(self):
         """True when the red "Wrong Way!" banner is up (a row under its text is all red)."""
-        out = subprocess.run(
-            ["import", "-window", "root", "-crop", "360x1+460+258", "-depth", "8", "rgb:-"],
-            env=self.env, capture_output=True, timeout=10).stdout
-        red = sum(1 for i in range(0, len(out) - 2, 3)
-                  if out[i] > 170 and out[i + 1] < 100 and out[i + 2] < 110)
+        red = 0
+        for x in range(460, 820):
+            r, g, b = self.pixel(x, 258)
+            red += r > 170 and g < 100 and b < 110
         return red > 300
 
-    def shot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True,
-                       timeout=20)
+    def save(self, path):
+        """Writes the picture as a PNG (8-bit RGB, unfiltered rows)."""
+        stride = WIDTH * 3
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(HEIGHT))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT,
+                                                                        8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
 
 
 def runs(row):
@@ -187,31 +264,72 @@ def nearest_road(rows):
 
 
 class Keys:
-    def __init__(self, env):
-        self.env, self.held = env, set()
+    def __init__(self, display):
+        self.display, self.held = display, set()
 
     def set(self, key, down):
         if down and key not in self.held:
-            subprocess.run(["xdotool", "keydown", key], env=self.env)
+            self.display.key(key, True)
             self.held.add(key)
         elif not down and key in self.held:
-            subprocess.run(["xdotool", "keyup", key], env=self.env)
+            self.display.key(key, False)
             self.held.discard(key)
 
     def tap(self, key):
-        subprocess.run(["xdotool", "key", key], env=self.env)
+        self.display.key(key, True)
+        time.sleep(0.08)
+        self.display.key(key, False)
 
     def release_all(self):
         for key in list(self.held):
             self.set(key, False)
 
 
-def drive(args, screen, keys, log_path, shots, game):
-    """The control loop; returns (finish line or None, respawns, ticks)."""
-    respawns, lost, ticks, steer_acc, last_shot = 0, 0, 0, 0.0, time.time()
-    seen_road, moved, stuck, wrong = False, False, 0, 0
+class Recent:
+    """The last few pictures, one a second, so that each R press keeps what led to it (the
+    moment of the press and the four seconds before) in the shots folder."""
+
+    def __init__(self, folder, prefix):
+        self.folder, self.prefix = folder, prefix
+        self.ring, self.last = [], 0.0
+
+    def add(self, frame):
+        if self.folder and time.time() - self.last >= 1.0:
+            self.last = time.time()
+            self.ring = (self.ring + [frame])[-4:]
+
+    def keep(self, number, why, now):
+        """Writes {prefix}-R{number}-{why}-{age}s.png for now (0 s) and the seconds before."""
+        if self.folder:
+            for age, frame in enumerate([now] + self.ring[::-1]):
+                frame.save(os.path.join(self.folder,
+                                        f"{self.prefix}-R{number}-{why}-{age}s.png"))
+
+
+def drive(args, display, keys, log_path, shots, game):
+    """The control loop, at most args.rate decisions a second; returns (finish line or None,
+    respawns, decisions)."""
+    respawns, ticks, steer_acc, last_shot = 0, 0, 0.0, time.time()
+    seen_road, moved = False, False
+    lost_since = stuck_since = wrong_since = None  # when each began, or None
+    recent = Recent(shots, f"{args.track}-{args.vehicle}")
     deadline = time.time() + args.timeout
+    period = 1.0 / args.rate
+    next_tick = time.time()
+
+    def respawn(why, frame):
+        nonlocal respawns, lost_since, stuck_since, wrong_since
+        keys.release_all()
+        respawns += 1
+        recent.keep(respawns, why, frame)
+        keys.tap("r")
+        lost_since = stuck_since = wrong_since = None
+        time.sleep(1.5)
+
     while time.time() < deadline:
+        time.sleep(max(0.0, next_tick - time.time()))
+        next_tick = max(next_tick + period, time.time())
+        now = time.time()
         with open(log_path, errors="replace") as f:
             m = re.search(r"Race finished: .*", f.read())
         if m:
@@ -219,58 +337,51 @@ def drive(args, screen, keys, log_path, shots, game):
         if game.poll() is not None:
             print(f"drive_window: the program ended (exit code {game.returncode})")
             break
-        rows, speed = screen.grab()
+        frame = display.grab()
+        if frame is None:
+            continue
         ticks += 1
-        if shots and time.time() - last_shot > args.shot_every:
-            screen.shot(os.path.join(shots, f"{args.track}-{args.vehicle}-{ticks:05d}.png"))
-            last_shot = time.time()
-        if rows is None:
-            time.sleep(0.2)
-            continue
-        # Standing still for about 2.5 s (against a wall, across the road): R.
+        recent.add(frame)
+        if shots and now - last_shot > args.shot_every:
+            frame.save(os.path.join(shots, f"{args.track}-{args.vehicle}-{ticks:05d}.png"))
+            last_shot = now
+        rows, speed = frame.road_rows(), frame.speed()
+        # Standing still for 3 s (against a wall, across the road; the game offers R then): R.
         moved = moved or speed is not None and speed > 20  # not before the start
-        stuck = stuck + 1 if moved and speed is not None and speed < 8 else 0
-        if stuck > 30:
-            keys.release_all()
-            keys.tap("r")
-            respawns += 1
-            stuck = lost = 0
-            time.sleep(1.5)
-            continue
-        # The wrong way for about 2 s: R (the respawn faces the right way).
-        if ticks % 5 == 0:
-            wrong = wrong + 1 if screen.wrong_way() else 0
-        if wrong > 4:
-            keys.release_all()
-            keys.tap("r")
-            respawns += 1
-            wrong = lost = stuck = 0
-            time.sleep(1.5)
-            continue
+        if moved and speed is not None and speed < 8:
+            stuck_since = stuck_since or now
+            if now - stuck_since > 3:
+                respawn("stuck", frame)
+                continue
+        else:
+            stuck_since = None
+        # The wrong way for 2 s: R (the respawn faces the right way).
+        if frame.wrong_way():
+            wrong_since = wrong_since or now
+            if now - wrong_since > 2:
+                respawn("wrongway", frame)
+                continue
+        else:
+            wrong_since = None
         centres = follow_road(rows)
         near = [(d, c) for d, c in zip(AHEAD[:4], centres[:4]) if c is not None]
         if not seen_road:  # still loading or counting down: nothing to steer by yet
             seen_road = bool(near)
-            time.sleep(0.1)
             continue
         if not near:
-            lost += 1
+            lost_since = lost_since or now
             # Off the road: head for the nearest road pixel ahead (an unpaved stretch may start
-            # some way off the end of the asphalt); R after about 4 s, or 1 s with no road ahead.
+            # some way off the end of the asphalt); R after 4 s, or 1 s with no road ahead.
             spot = nearest_road(rows)
             keys.set("Down", False)
-            keys.set("Up", speed is None or speed < 70 or lost % 2 == 0)
+            keys.set("Up", speed is None or speed < 70 or ticks % 2 == 0)
             turn = 0 if spot is None else spot[0] - PLAYER_X
             keys.set("Left", turn < -3)
             keys.set("Right", turn > 3)
-            if lost > 50 or spot is None and lost > 12:
-                keys.release_all()
-                keys.tap("r")
-                respawns += 1
-                lost = 0
-                time.sleep(1.5)
+            if now - lost_since > 4 or spot is None and now - lost_since > 1:
+                respawn("offroad" if spot else "noroad", frame)
             continue
-        lost = 0
+        lost_since = None
         # Steer towards the road a little ahead (short look-ahead, so bends are not cut through
         # the grass on their inside) and back onto its middle.
         aim = [math.atan2(c - PLAYER_X, d) for d, c in near[1:3]] or [
@@ -328,6 +439,7 @@ def main():
     p.add_argument("--program", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                      "..", "build", "release", "src", "main",
                                                      "apex"))
+    p.add_argument("--rate", type=float, default=8, help="decisions a second at most")
     p.add_argument("--full-lock", type=float, default=0.45, help="angle (rad) steered fully")
     p.add_argument("--lift-angle", type=float, default=0.35, help="bend angle to lift off at")
     p.add_argument("--brake-angle", type=float, default=0.7, help="bend angle to brake at")
@@ -336,9 +448,8 @@ def main():
     p.add_argument("--slow-per-rad", type=float, default=260,
                    help="km/h less for each radian of bend beyond 0.25")
     args = p.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            sys.exit(f"drive_window: {tool} is not installed")
+    if not shutil.which("Xvfb"):
+        sys.exit("drive_window: Xvfb is not installed")
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
 
@@ -353,9 +464,7 @@ def main():
     log_path = os.path.join(work, "apex.log")
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten",
                              "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    game = None
-    screen = Screen(display)
-    keys = Keys(screen.env)
+    game = keys = None
     result, respawns, ticks, started = None, 0, 0, time.time()
     try:
         for _ in range(100):
@@ -365,7 +474,12 @@ def main():
         time.sleep(0.5)
         if xvfb.poll() is not None or not os.path.exists(socket):
             sys.exit(f"drive_window: Xvfb could not start on {display}")
-        env = dict(screen.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+        try:
+            screen = XDisplay(display)
+        except OSError as e:
+            sys.exit(f"drive_window: {e} (libX11 and libXtst are needed)")
+        keys = Keys(screen)
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                    APEX_SAVE_PATH=os.path.join(work, "save.db"))
         with open(log_path, "w") as log:
             game = subprocess.Popen(
@@ -378,16 +492,21 @@ def main():
         keys.release_all()
         if result:
             time.sleep(4.5)  # the results panel opens 3 s after the finish
-        if args.shots:
-            screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-end.png"))
+        frame = screen.grab() if args.shots else None
+        if frame:
+            frame.save(os.path.join(args.shots, f"{args.track}-{args.vehicle}-end.png"))
             # Escape, then a second picture: the house advert that may cover the results does
             # not close on Escape today, so the result comes from the log line, not the screen.
             if result:
                 keys.tap("Escape")
                 time.sleep(1.5)
-                screen.shot(os.path.join(args.shots, f"{args.track}-{args.vehicle}-results.png"))
+                frame = screen.grab()
+                if frame:
+                    frame.save(os.path.join(args.shots,
+                                            f"{args.track}-{args.vehicle}-results.png"))
     finally:
-        keys.release_all()
+        if keys:
+            keys.release_all()
         for proc in (game, xvfb):
             if proc and proc.poll() is None:
                 proc.send_signal(signal.SIGTERM)
