@@ -4,7 +4,9 @@
 A developer smoke run, not a person: it starts Xvfb on a display of its own, starts the release
 window straight on a race with a temporary save file, and steers by the minimap (lower left; it
 turns with the player, heading up): it follows the grey road ahead of the player's marker, lifts
-off and brakes for bends it sees coming, and presses R when it sees no road for a while. When the
+off and brakes for bends it sees coming, reads the green route arrow (off the road, and to turn
+round when facing the wrong way), backs out when held against a barrier, and presses R when it
+stays lost, stuck or the wrong way for a while. When the
 program logs the finish it reads the result line, keeps a screenshot of the results and prints
 track, vehicle, place, laps, respawns and frame rate. On timeout it stops the program and Xvfb
 and reports the race as unfinished.
@@ -39,6 +41,8 @@ MAP_X, MAP_Y, MAP_W, MAP_H = 26, 462, 216, 215  # the minimap
 PLAYER_X, PLAYER_Y = 108, 107                   # the player's marker, minimap coordinates
 DIAL_X, DIAL_Y, DIAL_W, DIAL_H = 990, 415, 250, 150  # the speed dial
 PIVOT_X, PIVOT_Y = 1113, 540                    # its needle's pivot
+ARROW_X, ARROW_Y, ARROW_W, ARROW_H = 480, 420, 320, 200  # where the route arrow is drawn
+ARROW_PITCH = math.radians(10)                  # the chase camera's look down
 AHEAD = (12, 22, 32, 44, 58, 74, 92)            # rows looked at, pixels ahead of the marker
 
 
@@ -153,6 +157,51 @@ class Frame:
         if angle < -90:
             angle += 360
         return max(0.0, (199 - angle) / 1.07 + 1)
+
+    def arrow(self):
+        """Where the green route arrow under the vehicle points, in radians from straight ahead
+        (right positive, pi when it points back at the camera), or None when it is not seen.
+
+        The arrow (a shaft and a diamond head) is drawn level, a fixed way below and ahead of the
+        chase camera, which looks down by about ARROW_PITCH; each lit pixel of its top face is
+        traced back onto that level plane, where the face is seen undistorted: its long axis
+        gives the line and the end where it is wider (the head) the way."""
+        rgb, pts = self.rgb, []
+        t = math.tan(math.radians(30))  # half the vertical field of view
+        cp, sp = math.cos(ARROW_PITCH), math.sin(ARROW_PITCH)
+        ny, nz = cp, -sp  # the world's up in camera coordinates
+        height = ny * -0.42 + nz * 1.6 + 0.015  # the top face's plane: n . q = height
+        for y in range(ARROW_Y, ARROW_Y + ARROW_H, 2):
+            base = (y * WIDTH + ARROW_X) * 3
+            dy = -(y + 0.5 - HEIGHT / 2) / (HEIGHT / 2) * t
+            for x in range(0, ARROW_W, 2):
+                i = base + 3 * x
+                r, g, b = rgb[i], rgb[i + 1], rgb[i + 2]
+                if g > 190 and r < 130 and b < 170 and g - r > 90:
+                    dx = (ARROW_X + x + 0.5 - WIDTH / 2) / (HEIGHT / 2) * t
+                    s = height / (ny * dy + nz)
+                    qx, qy, qz = s * dx, s * dy + 0.42, s - 1.6
+                    pts.append((qx, qy * sp + qz * cp))  # right, forward on the plane
+        if len(pts) < 30:
+            return None
+        n = len(pts)
+        mx, my = sum(p[0] for p in pts) / n, sum(p[1] for p in pts) / n
+        sxx = sum((p[0] - mx) ** 2 for p in pts)
+        syy = sum((p[1] - my) ** 2 for p in pts)
+        sxy = sum((p[0] - mx) * (p[1] - my) for p in pts)
+        theta = 0.5 * math.atan2(2 * sxy, sxx - syy)  # the long axis
+        ux, uy = math.cos(theta), math.sin(theta)
+        along = [((p[0] - mx) * ux + (p[1] - my) * uy, (p[0] - mx) * -uy + (p[1] - my) * ux)
+                 for p in pts]
+        lo, hi = min(a for a, _ in along), max(a for a, _ in along)
+
+        def width(part):
+            side = [c for a, c in along if part(a)]
+            return max(side) - min(side) if side else 0
+        third = (hi - lo) / 3  # the outer thirds: the head's corners against the shaft's end
+        if width(lambda a: a < lo + third) > width(lambda a: a > hi - third):
+            ux, uy = -ux, -uy
+        return math.atan2(ux, uy)
 
     def wrong_way(self):
         """True when the red "Wrong Way!" banner is up (a row under its text is all red)."""
@@ -308,22 +357,24 @@ class Recent:
 
 def drive(args, display, keys, log_path, shots, game):
     """The control loop, at most args.rate decisions a second; returns (finish line or None,
-    respawns, decisions)."""
-    respawns, ticks, steer_acc, last_shot = 0, 0, 0.0, time.time()
+    respawns, decisions, share of them on the road)."""
+    respawns, ticks, last_shot = 0, 0, time.time()
     seen_road, moved = False, False
-    lost_since = stuck_since = wrong_since = None  # when each began, or None
+    lost_since = stuck_since = wrong_since = back_since = None  # when each began, or None
+    reverse_until, tries = 0.0, 0  # backing out until then; tries to free it so far
+    driven = on_road = 0  # decisions since the road was first seen, and those on the road
     recent = Recent(shots, f"{args.track}-{args.vehicle}")
     deadline = time.time() + args.timeout
     period = 1.0 / args.rate
     next_tick = time.time()
 
     def respawn(why, frame):
-        nonlocal respawns, lost_since, stuck_since, wrong_since
+        nonlocal respawns, lost_since, stuck_since, wrong_since, back_since
         keys.release_all()
         respawns += 1
         recent.keep(respawns, why, frame)
         keys.tap("r")
-        lost_since = stuck_since = wrong_since = None
+        lost_since = stuck_since = wrong_since = back_since = None
         time.sleep(1.5)
 
     while time.time() < deadline:
@@ -333,7 +384,7 @@ def drive(args, display, keys, log_path, shots, game):
         with open(log_path, errors="replace") as f:
             m = re.search(r"Race finished: .*", f.read())
         if m:
-            return m.group(0), respawns, ticks
+            return m.group(0), respawns, ticks, on_road / max(driven, 1)
         if game.poll() is not None:
             print(f"drive_window: the program ended (exit code {game.returncode})")
             break
@@ -346,40 +397,76 @@ def drive(args, display, keys, log_path, shots, game):
             frame.save(os.path.join(shots, f"{args.track}-{args.vehicle}-{ticks:05d}.png"))
             last_shot = now
         rows, speed = frame.road_rows(), frame.speed()
-        # Standing still for 3 s (against a wall, across the road; the game offers R then): R.
+        arrow = frame.arrow()
+        centres = follow_road(rows)
+        near = [(d, c) for d, c in zip(AHEAD[:4], centres[:4]) if c is not None]
         moved = moved or speed is not None and speed > 20  # not before the start
+        if speed is not None and speed > 30:
+            tries = 0
+        # Backing out: the wheels turned away from the way to go swing the nose towards it.
+        if now < reverse_until:
+            keys.set("Up", False)
+            keys.set("Down", True)
+            keys.set("Left", arrow is not None and arrow > 0.3)
+            keys.set("Right", arrow is not None and arrow < -0.3)
+            continue
+        # Held still (against a wall or a barrier, across the road) for 1.5 s: back out for
+        # 1.5 s, as a person would; R when the second try has not freed it either (the game
+        # offers R after 3 s).
         if moved and speed is not None and speed < 8:
             stuck_since = stuck_since or now
-            if now - stuck_since > 3:
-                respawn("stuck", frame)
+            if now - stuck_since > 1.5:
+                stuck_since = None
+                tries += 1
+                if tries > 2:
+                    tries = 0
+                    respawn("stuck", frame)
+                else:
+                    reverse_until = now + 1.5
                 continue
         else:
             stuck_since = None
-        # The wrong way for 2 s: R (the respawn faces the right way).
-        if frame.wrong_way():
+        # Facing the wrong way (the banner, or the arrow pointing back while off the road):
+        # slow down and turn round towards the arrow's side; R if that takes more than 8 s.
+        back = arrow is not None and abs(arrow) > 2.0
+        back_since = (back_since or now) if back else None
+        if frame.wrong_way() or not near and back_since and now - back_since > 0.5:
             wrong_since = wrong_since or now
-            if now - wrong_since > 2:
+            if now - wrong_since > 8:
                 respawn("wrongway", frame)
+                continue
+            if back or arrow is None or abs(arrow) > 0.7:
+                side = 1 if arrow is None or arrow >= 0 else -1
+                slow = speed is not None and speed > 30
+                keys.set("Down", slow)
+                keys.set("Up", not slow and ticks % 2 == 0)
+                keys.set("Left", side < 0)
+                keys.set("Right", side > 0)
                 continue
         else:
             wrong_since = None
-        centres = follow_road(rows)
-        near = [(d, c) for d, c in zip(AHEAD[:4], centres[:4]) if c is not None]
         if not seen_road:  # still loading or counting down: nothing to steer by yet
             seen_road = bool(near)
             continue
+        driven += 1
+        on_road += any(rows[PLAYER_Y - 10][PLAYER_X - 2:PLAYER_X + 3])
         if not near:
             lost_since = lost_since or now
             # Off the road: head for the nearest road pixel ahead (an unpaved stretch may start
-            # some way off the end of the asphalt); R after 4 s, or 1 s with no road ahead.
+            # some way off the end of the asphalt), or where the arrow points when that is
+            # elsewhere (patches of dirt off the route look like road on the minimap); R after
+            # 4 s, 8 s while the arrow shows the way, 1 s with neither road nor arrow.
             spot = nearest_road(rows)
             keys.set("Down", False)
             keys.set("Up", speed is None or speed < 70 or ticks % 2 == 0)
-            turn = 0 if spot is None else spot[0] - PLAYER_X
-            keys.set("Left", turn < -3)
-            keys.set("Right", turn > 3)
-            if now - lost_since > 4 or spot is None and now - lost_since > 1:
-                respawn("offroad" if spot else "noroad", frame)
+            turn = None if spot is None else math.atan2(spot[0] - PLAYER_X, max(spot[1], 1))
+            if arrow is not None and (turn is None or abs(arrow - turn) > 0.8):
+                turn = arrow
+            keys.set("Left", turn is not None and turn < -0.1)
+            keys.set("Right", turn is not None and turn > 0.1)
+            limit = 8 if arrow is not None else 4 if spot else 1
+            if now - lost_since > limit:
+                respawn("offroad" if spot or arrow is not None else "noroad", frame)
             continue
         lost_since = None
         # Steer towards the road a little ahead (short look-ahead, so bends are not cut through
@@ -402,11 +489,11 @@ def drive(args, display, keys, log_path, shots, game):
         if ahead < 40 and best > ahead + 15 and abs(best_angle) > 0.5:
             angle = best_angle
             sharp = max(sharp, abs(best_angle))
+        # Held in runs, as a finger does: of each four decisions the first ones in proportion
+        # to how far to steer (a key held for one decision alone barely moves the wheel, the
+        # steering ramps in while it is held).
         duty = min(1.0, abs(angle) / args.full_lock)
-        steer_acc += duty
-        press = steer_acc >= 1.0
-        if press:
-            steer_acc -= 1.0
+        press = ticks % 4 < round(4 * duty)
         keys.set("Left", press and angle < 0)
         keys.set("Right", press and angle > 0)
         if speed is not None:
@@ -423,7 +510,7 @@ def drive(args, display, keys, log_path, shots, game):
         else:
             keys.set("Down", False)
             keys.set("Up", True)
-    return None, respawns, ticks
+    return None, respawns, ticks, on_road / max(driven, 1)
 
 
 def main():
@@ -465,7 +552,7 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten",
                              "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     game = keys = None
-    result, respawns, ticks, started = None, 0, 0, time.time()
+    result, respawns, ticks, share, started = None, 0, 0, 0.0, time.time()
     try:
         for _ in range(100):
             if os.path.exists(socket) or xvfb.poll() is not None:
@@ -488,7 +575,7 @@ def main():
                  os.path.join(work, "save.db")], env=env, stdout=log, stderr=subprocess.STDOUT,
                 cwd=work, start_new_session=True)
         started = time.time()
-        result, respawns, ticks = drive(args, screen, keys, log_path, args.shots, game)
+        result, respawns, ticks, share = drive(args, screen, keys, log_path, args.shots, game)
         keys.release_all()
         if result:
             time.sleep(4.5)  # the results panel opens 3 s after the finish
@@ -519,7 +606,8 @@ def main():
     print(f"track {args.track}, vehicle {args.vehicle}, laps asked {args.laps}, "
           f"opponents {args.opponents}")
     print(f"respawns (R presses) {respawns}, screen reads {ticks} "
-          f"({ticks / max(elapsed, 1e-6):.1f} a second), driven {elapsed:.0f} s")
+          f"({ticks / max(elapsed, 1e-6):.1f} a second), driven {elapsed:.0f} s, "
+          f"on the road in {100 * share:.0f}% of them")
     if result:
         print(result)
         shutil.rmtree(work, ignore_errors=True)
