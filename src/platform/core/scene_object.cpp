@@ -40,7 +40,10 @@ void SceneObject::SetLayer(int layer) {
     Debug::LogError("SetLayer: layer " + std::to_string(layer) + " is out of range on " + name);
     return;
   }
+  if (layer == _layer) return;
   _layer = layer;
+  // Static colliders on this object collide by the new layer from the next step.
+  if (_transform) _transform->NotifyWatchers();
 }
 
 bool SceneObject::activeInHierarchy() const {

@@ -25,6 +25,16 @@ Transform::Transform(const Transform& other)
 void Transform::MarkDirty() {
   ++_ownChanges;
   MarkWorldStale();
+  NotifyWatchers();
+}
+
+void Transform::AddWatcher() {
+  for (Transform* t = this; t; t = t->_parent) ++t->_watchers;
+}
+
+void Transform::RemoveWatcher() {
+  for (Transform* t = this; t; t = t->_parent)
+    if (t->_watchers > 0) --t->_watchers;
 }
 
 void Transform::MarkWorldStale() {
@@ -186,6 +196,9 @@ void Transform::DetachFromParent() {
   if (_parent) {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    // The watchers below leave the transforms above with this subtree.
+    for (Transform* t = _parent; t && _watchers; t = t->_parent)
+      t->_watchers -= std::min(t->_watchers, _watchers);
     _parent = nullptr;
   } else if (self && self->scene()) {
     self->scene()->RemoveRoot(this);
@@ -218,6 +231,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   _parent = newParent;
   if (newParent) {
     newParent->_children.push_back(this);
+    for (Transform* t = newParent; t && _watchers; t = t->_parent) t->_watchers += _watchers;
   } else if (targetScene) {
     targetScene->AddRoot(this);
   }

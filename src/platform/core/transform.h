@@ -101,6 +101,23 @@ class Transform final : public Component {
     return n;
   }
 
+  /// Physics hears of the moves of transforms that its static colliders sit on or below, so it
+  /// need not look at every collider every step: each watching collider counts on its transform
+  /// and on every transform above it, and a counted transform that moves, scales, changes parent
+  /// (or whose object changes layer) calls the hook with itself; everything below it may have
+  /// changed. The counts follow re-parenting.
+  using WatchHook = void (*)(Transform& changed);
+  static void SetWatchHook(WatchHook hook) { s_watchHook = hook; }
+  /// Counts one watcher on this transform and every transform above it.
+  void AddWatcher();
+  void RemoveWatcher();
+  /// Watchers at or below this transform.
+  uint32_t watchers() const { return _watchers; }
+  /// Calls the hook when something at or below this transform watches it.
+  void NotifyWatchers() {
+    if (_watchers && s_watchHook) s_watchHook(*this);
+  }
+
  private:
   friend class SceneObject;
   friend class Runtime;
@@ -125,6 +142,8 @@ class Transform final : public Component {
   mutable Matrix4x4 _localToWorld;
   uint64_t _ownChanges = 0;       ///< this transform's own share of changeCount()
   uint64_t _ownScaleChanges = 0;  ///< and of scaleChangeCount()
+  uint32_t _watchers = 0;         ///< see AddWatcher; never copied
+  static inline WatchHook s_watchHook = nullptr;
 };
 
 }  // namespace apex

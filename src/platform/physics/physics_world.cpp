@@ -219,10 +219,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s)
   world.setGravity(ToBt(gravity));
   matrixVersion = Physics::collisionMatrixVersion();
   InstallCallbacks();
+  Transform::SetWatchHook(&Impl::OnWatchedTransformChanged);
 }
 
 PhysicsWorld::Impl::~Impl() {
   for (auto& c : colliders) {
+    Unwatch(*c);
     if (c->objectInWorld) world.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
     c->collider->_rec.Reset();
@@ -505,6 +507,7 @@ void PhysicsWorld::Impl::Home(ColliderRec& c) {
   BodyRec* b = FindBodyFor(*c.collider);
   if (!b) {
     AddStaticObject(c);
+    Watch(c);
     return;
   }
   if (c.type == ColliderShape::Mesh || c.type == ColliderShape::Terrain) {
@@ -525,6 +528,7 @@ void PhysicsWorld::Impl::Home(ColliderRec& c) {
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRec& c, bool rebuild) {
+  Unwatch(c);
   RemoveStaticObject(c);
   BodyRec* b = c.body;
   if (!b) return;
@@ -825,6 +829,12 @@ void PhysicsWorld::Impl::Sync() {
     ColliderRec& c = *colliders[i];
     if (c.homeless) continue;
     Collider& col = *c.collider;
+    if (c.watched) {
+      // A static collider hears of its moves and layer changes; only its fields are read here.
+      if (!c.changeReported && col.isTrigger == c.trigger && ShapeBuilder::SameFields(c, col))
+        continue;
+      c.changeReported = false;
+    }
     const Transform* ct = c.transform;
     // Most colliders are untouched from step to step: same pose, flags, layer and shape (the
     // colliders of a moving body move with it, their scale and shape unchanged).

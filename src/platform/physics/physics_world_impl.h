@@ -87,6 +87,12 @@ struct ColliderRec {
   bool inRayTree = false;       ///< part of the world's static ray tree as last built
   bool moved = false;           ///< a static collider game code moved after it joined the tree
   uint64_t seenChange = ~0ull;  ///< pose transform's changeCount when last read
+  /// A static collider (not a terrain's) watches its transform and those above it
+  /// (Transform::AddWatcher): their moves and layer changes set `changeReported`, and a step
+  /// looks at its pose and layer only then. Its fields, which game code writes directly, are
+  /// compared every step.
+  bool watched = false;
+  bool changeReported = false;
   /// The collider transform's lossy scale, read again only when that transform's
   /// scaleChangeCount (which a parent's change moves too) differs from `scaleSeen`.
   Vector3 lossyScale;
@@ -174,6 +180,12 @@ struct PhysicsWorld::Impl {
   void RefreshTag(ColliderRec& c);
   void RefreshProxy(btCollisionObject* o);
   BodyRec* FindBodyFor(const Collider& c) const;
+  /// Starts or stops a static collider's watch of its transforms (see ColliderRec::watched).
+  void Watch(ColliderRec& c);
+  void Unwatch(ColliderRec& c);
+  /// The hook of watched transforms: every watching collider at or below `changed` is looked at
+  /// in full by the next step.
+  static void OnWatchedTransformChanged(Transform& changed);
   void SortBodies();
 
   // Per step.

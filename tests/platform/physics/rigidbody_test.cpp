@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
+#include "platform/core/layers.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/mesh_collider.h"
@@ -371,6 +373,52 @@ TEST_F(RigidbodyTest, FieldEditsAtRunTimeTakeEffectAtTheNextStep) {
   float y = root->transform()->position().y;
   Steps(10);
   EXPECT_EQ(root->transform()->position().y, y);
+}
+
+TEST_F(RigidbodyTest, StaticCollidersFollowEveryChangeAboveThemAtTheNextStep) {
+  // A static box 1 m deep, 10 m down +z, two levels below the root it moves with.
+  SceneObject* root = SceneObject::Create("Root");
+  SceneObject* mid = Child(root, "Mid", Vector3::zero());
+  SceneObject* part = Child(mid, "Part", {0, 0, 10});
+  auto* box = part->AddComponent<BoxCollider>();
+  SceneObject* other = SceneObject::Create("Other");
+  other->transform()->SetPosition({0, 50, 0});
+  const uint32_t defaultOnly = 1u << static_cast<unsigned>(Layers::NameToLayer("Default"));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector3 origin;       ///< of a ray along +z on the Default layer
+    float distance;       ///< to the first hit; negative for none
+  };
+  const Case cases[] = {
+      {"as placed", [] {}, {0, 0, 0}, 9.5f},
+      {"root moved", [&] { root->transform()->SetPosition({5, 0, 0}); }, {5, 0, 0}, 9.5f},
+      {"the old place is empty", [] {}, {0, 0, 0}, -1},
+      {"middle turned half round",
+       [&] { mid->transform()->SetLocalRotation(Quaternion::Euler({0, 180, 0})); },
+       {5, 0, -20}, 9.5f},
+      {"root scaled", [&] { root->transform()->SetLocalScale({1, 1, 2}); }, {5, 0, -30}, 9},
+      {"moved under another parent, world pose kept",
+       [&] { mid->transform()->SetParent(other->transform(), true); }, {5, 0, -30}, 9},
+      {"new parent moved", [&] { other->transform()->SetPosition({0, 60, 0}); }, {5, 10, -30}, 9},
+      {"layer changed", [&] { part->SetLayer(Layers::NameToLayer("Ground")); }, {5, 10, -30}, -1},
+      {"layer back", [&] { part->SetLayer(Layers::NameToLayer("Default")); }, {5, 10, -30}, 9},
+      {"resized", [&] { box->size = {1, 1, 3}; }, {5, 10, -30}, 7},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Steps(1);
+    RaycastHit hit;
+    bool hitSomething = Physics::Raycast(c.origin, {0, 0, 1}, hit, 100, defaultOnly);
+    EXPECT_EQ(hitSomething, c.distance >= 0) << c.what;
+    if (hitSomething && c.distance >= 0) EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+  }
+  // The watch counts move with the subtree and go when the collider does.
+  EXPECT_EQ(root->transform()->watchers(), 0u);
+  EXPECT_EQ(other->transform()->watchers(), 1u);
+  box->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(other->transform()->watchers(), 0u);
 }
 
 /// Loads every name as an empty scene.
