@@ -504,6 +504,7 @@ void PhysicsWorld::Impl::DestroyCollider(ColliderRec& c) {
 
 void PhysicsWorld::Impl::Home(ColliderRec& c) {
   c.homeless = false;
+  collidersListed = false;
   BodyRec* b = FindBodyFor(*c.collider);
   if (!b) {
     AddStaticObject(c);
@@ -529,6 +530,7 @@ void PhysicsWorld::Impl::Home(ColliderRec& c) {
 
 void PhysicsWorld::Impl::Detach(ColliderRec& c, bool rebuild) {
   Unwatch(c);
+  collidersListed = false;
   RemoveStaticObject(c);
   BodyRec* b = c.body;
   if (!b) return;
@@ -825,67 +827,105 @@ void PhysicsWorld::Impl::Sync() {
     }
   }
 
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderRec& c = *colliders[i];
-    if (c.homeless) continue;
-    Collider& col = *c.collider;
-    if (c.watched) {
-      // A static collider hears of its moves and layer changes; only its fields are read here.
-      if (!c.changeReported && col.isTrigger == c.trigger && ShapeBuilder::SameFields(c, col))
-        continue;
-      c.changeReported = false;
-    }
-    const Transform* ct = c.transform;
-    // Most colliders are untouched from step to step: same pose, flags, layer and shape (the
-    // colliders of a moving body move with it, their scale and shape unchanged).
-    const uint64_t scaleChanges = ct->scaleChangeCount();
-    if (scaleChanges == c.scaleSeen && col.isTrigger == c.trigger &&
-        col.gameObject()->layer() == c.layer && ShapeBuilder::SameFields(c, col)) {
-      const Transform* pose = c.body || c.type != ColliderShape::Terrain ? ct : PoseTransform(c);
-      if (pose->changeCount() == c.seenChange || (!c.body && !c.objectInWorld)) continue;
-    }
-    bool retrigger = col.isTrigger != c.trigger;
-    if (scaleChanges != c.scaleSeen) {
-      c.lossyScale = ct->lossyScale();
-      c.scaleSeen = scaleChanges;
-    }
-    if (retrigger || !ShapeBuilder::Matches(col, c.lossyScale, c.key)) {
-      ShapeKey key = ShapeBuilder::KeyOf(col, c.lossyScale);
-      Detach(c, true);
-      c.trigger = col.isTrigger;
-      if (!(key == c.key)) ShapeBuilder::Build(c, col);
-      Home(c);
+  // The watched static colliders are looked at one by one only when one of them moved, changed
+  // layer or had a field edited; otherwise the rest, in creation order as always.
+  if (!collidersListed) ListColliders();
+  bool all = staticsReported;
+  for (size_t i = 0; i < watchedStatics.size() && !all; ++i) {
+    const WatchedStatic& w = watchedStatics[i];
+    all = w.collider->isTrigger != w.trigger ||
+          !ShapeBuilder::SameFields(w.key, w.type, w.lossyScale, *w.collider);
+  }
+  if (all) {
+    staticsReported = false;
+    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    collidersListed = false;
+  } else {
+    for (size_t i = 0; i < polled.size(); ++i) SyncCollider(*polled[i]);
+  }
+  SyncBodies();
+}
+
+void PhysicsWorld::Impl::ListColliders() {
+  collidersListed = true;
+  watchedStatics.clear();
+  polled.clear();
+  for (const auto& cp : colliders) {
+    ColliderRec& c = *cp;
+    if (!c.watched) {
+      polled.push_back(&c);
       continue;
     }
-    int layer = col.gameObject()->layer();
-    if (layer != c.layer) {
-      // New layers decide pairs from this step on: recreate the broadphase entry.
-      c.layer = layer;
-      if (c.objectInWorld) {
-        RefreshTag(c);
-        RefreshProxy(c.object.get());
-        StaticsChanged(c);
-      } else if (c.body) {
-        RefreshTags(*c.body);
-        RefreshProxy(c.body->body.get());
-        ++bodyChanges;
-      }
-    }
-    if (c.body) {
-      if (ct->changeCount() == c.seenChange) continue;
-      Vector3 oldPosition = c.relPosition;
-      Quaternion oldRotation = c.relRotation;
-      ComputeRelativePose(c, *c.body);
-      if (Near(oldPosition, c.relPosition) && Near(oldRotation, c.relRotation)) continue;
-      if (c.trigger) continue;  // placed from the new relative pose before the step
-      RebuildBody(*c.body);
-    } else if (c.objectInWorld &&
-               (c.type == ColliderShape::Terrain ? PoseTransform(c) : ct)->changeCount() !=
-                   c.seenChange) {
-      PushStaticPose(c);
+    WatchedStatic& w = watchedStatics.emplace_back();
+    w.collider = c.collider;
+    w.key = c.key;
+    w.type = c.type;
+    w.lossyScale = c.lossyScale;
+    w.trigger = c.trigger;
+  }
+}
+
+void PhysicsWorld::Impl::SyncCollider(ColliderRec& c) {
+  if (c.homeless) return;
+  Collider& col = *c.collider;
+  if (c.watched) {
+    // A static collider hears of its moves and layer changes; only its fields are read here.
+    if (!c.changeReported && col.isTrigger == c.trigger && ShapeBuilder::SameFields(c, col))
+      return;
+    c.changeReported = false;
+  }
+  const Transform* ct = c.transform;
+  // Most colliders are untouched from step to step: same pose, flags, layer and shape (the
+  // colliders of a moving body move with it, their scale and shape unchanged).
+  const uint64_t scaleChanges = ct->scaleChangeCount();
+  if (scaleChanges == c.scaleSeen && col.isTrigger == c.trigger &&
+      col.gameObject()->layer() == c.layer && ShapeBuilder::SameFields(c, col)) {
+    const Transform* pose = c.body || c.type != ColliderShape::Terrain ? ct : PoseTransform(c);
+    if (pose->changeCount() == c.seenChange || (!c.body && !c.objectInWorld)) return;
+  }
+  bool retrigger = col.isTrigger != c.trigger;
+  if (scaleChanges != c.scaleSeen) {
+    c.lossyScale = ct->lossyScale();
+    c.scaleSeen = scaleChanges;
+  }
+  if (retrigger || !ShapeBuilder::Matches(col, c.lossyScale, c.key)) {
+    ShapeKey key = ShapeBuilder::KeyOf(col, c.lossyScale);
+    Detach(c, true);
+    c.trigger = col.isTrigger;
+    if (!(key == c.key)) ShapeBuilder::Build(c, col);
+    Home(c);
+    return;
+  }
+  int layer = col.gameObject()->layer();
+  if (layer != c.layer) {
+    // New layers decide pairs from this step on: recreate the broadphase entry.
+    c.layer = layer;
+    if (c.objectInWorld) {
+      RefreshTag(c);
+      RefreshProxy(c.object.get());
+      StaticsChanged(c);
+    } else if (c.body) {
+      RefreshTags(*c.body);
+      RefreshProxy(c.body->body.get());
+      ++bodyChanges;
     }
   }
+  if (c.body) {
+    if (ct->changeCount() == c.seenChange) return;
+    Vector3 oldPosition = c.relPosition;
+    Quaternion oldRotation = c.relRotation;
+    ComputeRelativePose(c, *c.body);
+    if (Near(oldPosition, c.relPosition) && Near(oldRotation, c.relRotation)) return;
+    if (c.trigger) return;  // placed from the new relative pose before the step
+    RebuildBody(*c.body);
+  } else if (c.objectInWorld &&
+             (c.type == ColliderShape::Terrain ? PoseTransform(c) : ct)->changeCount() !=
+                 c.seenChange) {
+    PushStaticPose(c);
+  }
+}
 
+void PhysicsWorld::Impl::SyncBodies() {
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
     Rigidbody& rb = *b.rigidbody;

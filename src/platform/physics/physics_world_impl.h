@@ -232,6 +232,29 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btOverlapFilterCallback> filter;
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;  ///< creation order
+
+  /// What a step compares of a watched static collider, copied from its record so the check of
+  /// hundreds of them reads the colliders alone.
+  struct WatchedStatic {
+    Collider* collider = nullptr;
+    physics_internal::ShapeKey key;
+    ColliderShape type = ColliderShape::Box;
+    Vector3 lossyScale;
+    bool trigger = false;
+  };
+  /// The colliders a step looks at: the watched static ones by their fields (a moved or
+  /// re-layered one sets `staticsReported`), the rest in full (`polled`, creation order).
+  /// Listed again (`ListColliders`) when colliders join, leave or change and after every step
+  /// that looked at all of them.
+  std::vector<WatchedStatic> watchedStatics;
+  std::vector<ColliderRec*> polled;
+  bool collidersListed = false;
+  bool staticsReported = false;
+  void ListColliders();
+  /// One collider's part of Sync: its fields, layer and pose pushed to Bullet when changed.
+  void SyncCollider(ColliderRec& c);
+  /// Sync's part for the bodies: settings, poses moved by game code and MovePosition.
+  void SyncBodies();
   std::vector<Ref<Rigidbody>> pendingBodies;
   std::vector<Ref<Collider>> pendingColliders;
   std::vector<ColliderRec*> homeless;

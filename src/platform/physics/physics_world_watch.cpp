@@ -14,12 +14,15 @@ void PhysicsWorld::Impl::Watch(ColliderRec& c) {
   c.watched = true;
   // The first step after joining reads the transforms once, as for any collider.
   c.changeReported = true;
+  staticsReported = true;
+  collidersListed = false;
   c.collider->transform()->AddWatcher();
 }
 
 void PhysicsWorld::Impl::Unwatch(ColliderRec& c) {
   if (!c.watched) return;
   c.watched = false;
+  collidersListed = false;
   c.collider->transform()->RemoveWatcher();
 }
 
@@ -28,7 +31,10 @@ void PhysicsWorld::Impl::OnWatchedTransformChanged(Transform& changed) {
   if (SceneObject* o = changed.gameObject())
     for (Component* component : o->components())
       if (auto* collider = component->As<Collider>())
-        if (ColliderRec* c = collider->_rec.get(); c && c->watched) c->changeReported = true;
+        if (ColliderRec* c = collider->_rec.get(); c && c->watched) {
+          c->changeReported = true;
+          c->world->staticsReported = true;
+        }
   for (Transform* child : changed.children()) OnWatchedTransformChanged(*child);
 }
 

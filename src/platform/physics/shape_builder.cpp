@@ -195,8 +195,12 @@ bool ShapeBuilder::Matches(const Collider& collider, const Vector3& lossyScale,
 }
 
 bool ShapeBuilder::SameFields(const ColliderRec& r, const Collider& collider) {
-  const ShapeKey& k = r.key;
-  switch (r.type) {
+  return SameFields(r.key, r.type, r.lossyScale, collider);
+}
+
+bool ShapeBuilder::SameFields(const ShapeKey& k, ColliderShape type, const Vector3& lossyScale,
+                              const Collider& collider) {
+  switch (type) {
     case ColliderShape::Box:
       return k.center == collider.center && k.size == static_cast<const BoxCollider&>(collider).size;
     case ColliderShape::Sphere:
@@ -212,7 +216,7 @@ bool ShapeBuilder::SameFields(const ColliderRec& r, const Collider& collider) {
     case ColliderShape::Terrain:
       break;
   }
-  return Matches(collider, r.lossyScale, k);
+  return Matches(collider, lossyScale, k);
 }
 
 void ShapeBuilder::Build(ColliderRec& r, const Collider& collider) {

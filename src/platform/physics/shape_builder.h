@@ -20,6 +20,9 @@ class ShapeBuilder {
   /// The shape fields of the record's collider are those its shape was built from, given an
   /// unchanged lossy scale.
   static bool SameFields(const ColliderRec& record, const Collider& collider);
+  /// The same against a key, shape type and lossy scale kept elsewhere (a copy of the record's).
+  static bool SameFields(const ShapeKey& key, ColliderShape type, const Vector3& lossyScale,
+                         const Collider& collider);
   /// (Re)builds record.shape, its key and the ray-test dimensions. The shape stays null when
   /// there is nothing to collide with (no mesh or triangles, no terrain).
   static void Build(ColliderRec& record, const Collider& collider);
