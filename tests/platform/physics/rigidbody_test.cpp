@@ -404,6 +404,8 @@ TEST_F(RigidbodyTest, StaticCollidersFollowEveryChangeAboveThemAtTheNextStep) {
       {"layer changed", [&] { part->SetLayer(Layers::NameToLayer("Ground")); }, {5, 10, -30}, -1},
       {"layer back", [&] { part->SetLayer(Layers::NameToLayer("Default")); }, {5, 10, -30}, 9},
       {"resized", [&] { box->size = {1, 1, 3}; }, {5, 10, -30}, 7},
+      {"made a trigger", [&] { box->isTrigger = true; }, {5, 10, -30}, -1},
+      {"solid again", [&] { box->isTrigger = false; }, {5, 10, -30}, 7},
   };
   for (const Case& c : cases) {
     c.change();
