@@ -1,6 +1,7 @@
-// Ray casts of a world: one flat tree over the static colliders (mesh triangles in place, convex
-// shapes and terrains by their bounds) and one over the bodies, rebuilt when they change;
-// convex colliders are tested exactly here, terrains and moved static meshes by Bullet.
+// Ray casts of a world: one flat tree over the static colliders (mesh and terrain triangles in
+// place, convex shapes by their bounds) and one over the bodies, rebuilt when they change;
+// convex colliders are tested exactly here, static meshes and terrains moved by game code by
+// Bullet.
 #include <cmath>
 
 #include "platform/core/frame_profile.h"
@@ -30,7 +31,7 @@ bool Finite(const Vector3& v) {
 }
 
 /// The nearest hit of one ray: convex colliders are tested exactly here (with the origin-inside
-/// rule), triangles by the trees, terrains and loose meshes by Bullet through this callback.
+/// rule), triangles by the trees, loose meshes and terrains by Bullet through this callback.
 /// Equal distances go to the collider made first.
 struct RayQuery : public btCollisionWorld::RayResultCallback {
   Vector3 origin, direction;
@@ -155,8 +156,13 @@ void PhysicsWorld::Impl::BuildStaticRays() {
   staticOwners.clear();
   looseStatics.clear();
   size_t entries = 0;
-  for (const auto& cp : colliders)
-    entries += cp->type == ColliderShape::Mesh ? cp->mesh.indices.size() / 3 : 1;
+  for (const auto& cp : colliders) {
+    // A terrain of R² samples makes ((R - 1) / 4 rounded up)² tiles.
+    auto side = static_cast<size_t>(std::sqrt(static_cast<double>(cp->heights.size()))) / 4 + 1;
+    entries += cp->type == ColliderShape::Mesh      ? cp->mesh.indices.size() / 3
+               : cp->type == ColliderShape::Terrain ? side * side
+                                                    : 1;
+  }
   staticRays.Reserve(entries);
   for (const auto& cp : colliders) {
     ColliderRec& c = *cp;
@@ -183,6 +189,18 @@ void PhysicsWorld::Impl::BuildStaticRays() {
       for (size_t k = 0; k + 2 < corners.size(); k += 3)
         staticRays.AddTriangle(index, corner(k), corner(k + 1), corner(k + 2));
       continue;
+    }
+    if (c.type == ColliderShape::Terrain) {
+      // Bullet centres the height field on its bounds; the tree wants its first sample's place.
+      auto res = static_cast<int>(std::lround(std::sqrt(static_cast<double>(c.heights.size()))));
+      if (res >= 2 && static_cast<size_t>(res) * static_cast<size_t>(res) == c.heights.size()) {
+        Vector3 cell = FromBt(c.shape->getLocalScaling());
+        float half = static_cast<float>(res - 1) * 0.5f;
+        Vector3 first = FromBt(pose.getOrigin()) -
+                        Vector3(cell.x * half, (c.minHeight + c.maxHeight) * 0.5f, cell.z * half);
+        staticRays.AddHeightfield(index, first, cell.x, cell.z, res, c.heights.data());
+        continue;
+      }
     }
     btVector3 min, max;
     c.shape->getAabb(pose, min, max);

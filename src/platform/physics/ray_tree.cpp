@@ -5,23 +5,47 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace apex::physics_internal {
 namespace {
 
 constexpr int kBins = 12;
 constexpr uint32_t kLeafEntries = 4;  ///< split no further at this size
 constexpr uint32_t kMaxLeafEntries = 16;
-/// Deeper than any tree of a sane split; the walk's stack holds this many nodes.
+/// Deeper than any tree of a sane split.
 constexpr int kMaxDepth = 60;
+/// Children waiting in a ray's walk: three per level of a tree of kMaxDepth binary levels, with
+/// room to spare.
+constexpr int kStackSize = 3 * kMaxDepth + 8;
+/// Where unused children of a node lie: no ray within the world's reach comes near.
+constexpr float kFarAway = 1e30f;
 /// Barycentric slack, so a ray on the edge two triangles share hits one of them.
 constexpr float kEdgeSlack = 1e-5f;
 /// Cost of a node visit against one entry test, for the split decision.
 constexpr float kTraversalCost = 1.0f;
+/// Cells per side of a height-field tile: small enough that a ray tests few triangles outside
+/// its path, large enough that the tiles of a big terrain stay a small tree.
+constexpr int kTileCells = 4;
+/// Cell-coordinate slack when picking the cells under a ray, so none it touches at an edge is
+/// missed.
+constexpr float kCellSlack = 1e-3f;
 
 float Area(const Vector3& min, const Vector3& max) {
   Vector3 d = max - min;
   if (d.x < 0 || d.y < 0 || d.z < 0) return 0;
   return 2 * (d.x * d.y + d.y * d.z + d.z * d.x);
+}
+
+/// Bounds grown by a few units in the last place, so that a ray lying in the plane of a face
+/// (which it does not move across: its slab there is all or nothing) is inside, not on it.
+void Pad(Vector3& min, Vector3& max) {
+  for (int a = 0; a < 3; ++a) {
+    min[a] -= 1e-5f + 1e-6f * std::fabs(min[a]);
+    max[a] += 1e-5f + 1e-6f * std::fabs(max[a]);
+  }
 }
 
 /// Entry of the ray into the box within [0, reach], or a negative value for a miss.
@@ -39,11 +63,75 @@ inline float EnterBox(const float min[3], const float max[3], const float origin
   return t0 <= t1 ? t0 : -1;
 }
 
+/// A ray as the walk meets nodes with it: per axis its origin, the inverse of its direction
+/// and which of a node's bound rows it crosses first and last.
+struct RayLanes {
+  float origin[3], inverse[3];
+  int nearSide[3], farSide[3];
+#if defined(__SSE2__)
+  __m128 origin4[3], inverse4[3];
+#endif
+};
+
+/// The four children of a node against the ray within [0, reach]: a bit per child met, and
+/// where the ray enters each in `enter`.
+inline int EnterSlots(const float (&bounds)[6][4], const RayLanes& r, float reach, float enter[4]) {
+#if defined(__SSE2__)
+  __m128 t0 = _mm_setzero_ps(), t1 = _mm_set1_ps(reach);
+  for (int a = 0; a < 3; ++a) {
+    __m128 near =
+        _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[r.nearSide[a]]), r.origin4[a]), r.inverse4[a]);
+    __m128 far =
+        _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[r.farSide[a]]), r.origin4[a]), r.inverse4[a]);
+    t0 = _mm_max_ps(t0, near);
+    t1 = _mm_min_ps(t1, far);
+  }
+  _mm_storeu_ps(enter, t0);
+  return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
+#else
+  int hits = 0;
+  for (int i = 0; i < 4; ++i) {
+    float t0 = 0, t1 = reach;
+    for (int a = 0; a < 3; ++a) {
+      t0 = std::max(t0, (bounds[r.nearSide[a]][i] - r.origin[a]) * r.inverse[a]);
+      t1 = std::min(t1, (bounds[r.farSide[a]][i] - r.origin[a]) * r.inverse[a]);
+    }
+    enter[i] = t0;
+    hits |= t0 <= t1 ? 1 << i : 0;
+  }
+  return hits;
+#endif
+}
+
+/// Moller-Trumbore, both faces: the crossing within (0, reach] of the triangle with corner v0
+/// and edges e1, e2, with its normal facing the ray's origin.
+inline bool HitTriangle(const Vector3& v0, const Vector3& e1, const Vector3& e2,
+                        const Vector3& origin, const Vector3& direction, float reach,
+                        float& distance, Vector3& normal) {
+  Vector3 p = Vector3::Cross(direction, e2);
+  float det = Vector3::Dot(e1, p);
+  if (det == 0) return false;
+  float inv = 1 / det;
+  Vector3 s = origin - v0;
+  float u = Vector3::Dot(s, p) * inv;
+  if (u < -kEdgeSlack || u > 1 + kEdgeSlack) return false;
+  Vector3 q = Vector3::Cross(s, e1);
+  float v = Vector3::Dot(direction, q) * inv;
+  if (v < -kEdgeSlack || u + v > 1 + kEdgeSlack) return false;
+  float t = Vector3::Dot(e2, q) * inv;
+  if (!(t > 0) || t > reach) return false;
+  distance = t;
+  normal = Vector3::Cross(e1, e2).normalized();
+  if (Vector3::Dot(normal, direction) > 0) normal = -normal;
+  return true;
+}
+
 }  // namespace
 
 void RayTree::Clear() {
   _added.clear();
   _ownerBits.clear();
+  _fields.clear();
 }
 
 void RayTree::AddTriangle(uint32_t owner, const Vector3& a, const Vector3& b, const Vector3& c) {
@@ -52,7 +140,7 @@ void RayTree::AddTriangle(uint32_t owner, const Vector3& a, const Vector3& b, co
   e.e1 = b - a;
   e.e2 = c - a;
   if (Vector3::Cross(e.e1, e.e2).sqrMagnitude() == 0) return;
-  e.owner = owner;
+  e.Set(owner, Kind::Triangle);
   _added.push_back(e);
 }
 
@@ -60,9 +148,41 @@ void RayTree::AddBox(uint32_t owner, const Vector3& min, const Vector3& max) {
   Entry e;
   e.v0 = min;
   e.e1 = max;
-  e.owner = owner;
-  e.box = true;
+  Pad(e.v0, e.e1);
+  e.Set(owner, Kind::Box);
   _added.push_back(e);
+}
+
+void RayTree::AddHeightfield(uint32_t owner, const Vector3& origin, float cellX, float cellZ,
+                             int resolution, const float* heights) {
+  if (resolution < 2 || !heights || !(cellX > 0) || !(cellZ > 0)) return;
+  Heightfield field;
+  field.origin = origin;
+  field.cellX = cellX;
+  field.cellZ = cellZ;
+  field.resolution = resolution;
+  field.heights = heights;
+  auto index = static_cast<float>(_fields.size());
+  _fields.push_back(field);
+  int cells = resolution - 1;
+  for (int z0 = 0; z0 < cells; z0 += kTileCells)
+    for (int x0 = 0; x0 < cells; x0 += kTileCells) {
+      int x1 = std::min(x0 + kTileCells, cells), z1 = std::min(z0 + kTileCells, cells);
+      Vector3 min = field.Vertex(x0, z0), max = min;
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          Vector3 v = field.Vertex(x, z);
+          min = Vector3::Min(min, v);
+          max = Vector3::Max(max, v);
+        }
+      Entry e;
+      Pad(min, max);
+      e.v0 = min;
+      e.e1 = max;
+      e.e2 = {static_cast<float>(x0), static_cast<float>(z0), index};
+      e.Set(owner, Kind::Tile);
+      _added.push_back(e);
+    }
 }
 
 void RayTree::SetOwnerBits(uint32_t owner, uint32_t layerBits) {
@@ -72,7 +192,7 @@ void RayTree::SetOwnerBits(uint32_t owner, uint32_t layerBits) {
 
 size_t RayTree::bytes() const {
   return _entries.capacity() * sizeof(Entry) + _nodes.capacity() * sizeof(Node) +
-         _ownerBits.capacity() * sizeof(uint32_t);
+         _ownerBits.capacity() * sizeof(uint32_t) + _fields.capacity() * sizeof(Heightfield);
 }
 
 void RayTree::Build(bool compact) {
@@ -83,13 +203,21 @@ void RayTree::Build(bool compact) {
   for (uint32_t i = 0; i < _added.size(); ++i) {
     const Entry& e = _added[i];
     Pending p;
-    if (e.box) {
+    if (e.kind() != Kind::Triangle) {
       p.min = e.v0;
       p.max = e.e1;
+      if (e.kind() == Kind::Tile) {
+        const Heightfield& f = _fields[static_cast<size_t>(e.e2.z)];
+        int cells = f.resolution - 1;
+        int nx = std::min(kTileCells, cells - static_cast<int>(e.e2.x));
+        int nz = std::min(kTileCells, cells - static_cast<int>(e.e2.y));
+        _triangleCount += static_cast<size_t>(2 * nx * nz);
+      }
     } else {
       Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
       p.min = Vector3::Min(e.v0, Vector3::Min(b, c));
       p.max = Vector3::Max(e.v0, Vector3::Max(b, c));
+      Pad(p.min, p.max);
       ++_triangleCount;
     }
     p.centroid = (p.min + p.max) * 0.5f;
@@ -99,8 +227,11 @@ void RayTree::Build(bool compact) {
   if (_pending.empty()) return;
   // A tree rebuilt again and again keeps room for the most nodes a build can make; one built
   // once grows as it goes, which for leaves of several entries ends far below that.
-  if (!compact && _nodes.capacity() < 2 * _pending.size()) _nodes.reserve(2 * _pending.size());
+  _binary.clear();
+  if (!compact && _binary.capacity() < 2 * _pending.size()) _binary.reserve(2 * _pending.size());
+  if (!compact && _nodes.capacity() < _pending.size()) _nodes.reserve(_pending.size());
   BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
+  Collapse(0);
   if (!compact) {
     _entries.reserve(_pending.size());
     for (const Pending& p : _pending) _entries.push_back(_added[p.entry]);
@@ -108,6 +239,7 @@ void RayTree::Build(bool compact) {
   }
   // Built once: the scratch goes as soon as it has served, so the build's peak stays low (the
   // static tree of a track holds tens of thousands of triangles).
+  std::vector<BinaryNode>().swap(_binary);
   _nodes.shrink_to_fit();
   std::vector<uint32_t> order(_pending.size());
   for (size_t i = 0; i < _pending.size(); ++i) order[i] = _pending[i].entry;
@@ -117,43 +249,103 @@ void RayTree::Build(bool compact) {
   std::vector<Entry>().swap(_added);
 }
 
+uint32_t RayTree::Collapse(uint32_t index) {
+  auto at = static_cast<uint32_t>(_nodes.size());
+  _nodes.emplace_back();
+  // The binary node's children, then, while there is room, the inner child with the largest
+  // surface opened into its two.
+  uint32_t kids[4] = {index, 0, 0, 0};
+  int n = 1;
+  if (_binary[index].count == 0) {
+    kids[0] = index + 1;
+    kids[1] = _binary[index].next;
+    n = 2;
+  }
+  while (n < 4) {
+    int widest = -1;
+    float widestArea = -1;
+    for (int i = 0; i < n; ++i) {
+      const BinaryNode& k = _binary[kids[i]];
+      if (k.count != 0) continue;
+      float area = Area({k.min[0], k.min[1], k.min[2]}, {k.max[0], k.max[1], k.max[2]});
+      if (area > widestArea) {
+        widestArea = area;
+        widest = i;
+      }
+    }
+    if (widest < 0) break;
+    uint32_t opened = kids[widest];
+    kids[widest] = opened + 1;
+    kids[n++] = _binary[opened].next;
+  }
+  for (int i = 0; i < 4; ++i) {
+    uint32_t child = kNoChild, count = 0;
+    float lo[3] = {kFarAway, kFarAway, kFarAway}, hi[3] = {kFarAway, kFarAway, kFarAway};
+    if (i < n) {
+      const BinaryNode& k = _binary[kids[i]];
+      for (int a = 0; a < 3; ++a) lo[a] = k.min[a], hi[a] = k.max[a];
+      count = k.count;
+      child = count ? k.next : Collapse(kids[i]);
+    }
+    Node& node = _nodes[at];  // after the recursion, which may move the nodes
+    for (int a = 0; a < 3; ++a) {
+      node.bounds[a][i] = lo[a];
+      node.bounds[a + 3][i] = hi[a];
+    }
+    node.child[i] = child;
+    node.count[i] = count;
+  }
+  return at;
+}
+
 void RayTree::Reserve(size_t entries) { _added.reserve(_added.size() + entries); }
 
 void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>& maxs) {
   for (Entry& e : _entries)
-    if (e.box && e.owner < mins.size() && e.owner < maxs.size()) {
-      e.v0 = mins[e.owner];
-      e.e1 = maxs[e.owner];
+    if (e.kind() == Kind::Box && e.owner() < mins.size() && e.owner() < maxs.size()) {
+      e.v0 = mins[e.owner()];
+      e.e1 = maxs[e.owner()];
+      Pad(e.v0, e.e1);
     }
   // Children come after their parent in the array: one pass from the back sees them first.
   for (size_t i = _nodes.size(); i-- > 0;) {
     Node& n = _nodes[i];
-    Vector3 lo, hi;
-    if (n.count == 0) {
-      const Node& l = _nodes[i + 1];
-      const Node& r = _nodes[n.next];
-      lo = Vector3::Min({l.min[0], l.min[1], l.min[2]}, {r.min[0], r.min[1], r.min[2]});
-      hi = Vector3::Max({l.max[0], l.max[1], l.max[2]}, {r.max[0], r.max[1], r.max[2]});
-    } else {
-      for (uint32_t k = n.next; k < n.next + n.count; ++k) {
-        const Entry& e = _entries[k];
-        Vector3 emin = e.v0, emax = e.e1;
-        if (!e.box) {
-          Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
-          emin = Vector3::Min(e.v0, Vector3::Min(b, c));
-          emax = Vector3::Max(e.v0, Vector3::Max(b, c));
+    for (int s = 0; s < 4; ++s) {
+      if (n.child[s] == kNoChild) continue;
+      Vector3 lo, hi;
+      if (n.count[s] == 0) {
+        const Node& c = _nodes[n.child[s]];
+        bool first = true;
+        for (int k = 0; k < 4; ++k) {
+          if (c.child[k] == kNoChild) continue;
+          Vector3 clo(c.bounds[0][k], c.bounds[1][k], c.bounds[2][k]);
+          Vector3 chi(c.bounds[3][k], c.bounds[4][k], c.bounds[5][k]);
+          lo = first ? clo : Vector3::Min(lo, clo);
+          hi = first ? chi : Vector3::Max(hi, chi);
+          first = false;
         }
-        lo = k == n.next ? emin : Vector3::Min(lo, emin);
-        hi = k == n.next ? emax : Vector3::Max(hi, emax);
+      } else {
+        for (uint32_t k = n.child[s]; k < n.child[s] + n.count[s]; ++k) {
+          const Entry& e = _entries[k];
+          Vector3 emin = e.v0, emax = e.e1;
+          if (e.kind() == Kind::Triangle) {
+            Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
+            emin = Vector3::Min(e.v0, Vector3::Min(b, c));
+            emax = Vector3::Max(e.v0, Vector3::Max(b, c));
+            Pad(emin, emax);
+          }
+          lo = k == n.child[s] ? emin : Vector3::Min(lo, emin);
+          hi = k == n.child[s] ? emax : Vector3::Max(hi, emax);
+        }
       }
+      for (int a = 0; a < 3; ++a) n.bounds[a][s] = lo[a], n.bounds[a + 3][s] = hi[a];
     }
-    for (int a = 0; a < 3; ++a) n.min[a] = lo[a], n.max[a] = hi[a];
   }
 }
 
 uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
-  uint32_t index = static_cast<uint32_t>(_nodes.size());
-  _nodes.emplace_back();
+  uint32_t index = static_cast<uint32_t>(_binary.size());
+  _binary.emplace_back();
   Vector3 min = _pending[begin].min, max = _pending[begin].max;
   Vector3 cmin = _pending[begin].centroid, cmax = cmin;
   for (uint32_t i = begin + 1; i < end; ++i) {
@@ -163,7 +355,7 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
     cmax = Vector3::Max(cmax, _pending[i].centroid);
   }
   auto makeLeaf = [&] {
-    Node& n = _nodes[index];
+    BinaryNode& n = _binary[index];
     for (int a = 0; a < 3; ++a) n.min[a] = min[a], n.max[a] = max[a];
     n.next = begin;
     n.count = end - begin;
@@ -250,7 +442,7 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
   }
   BuildNode(begin, middle, depth + 1);
   uint32_t right = BuildNode(middle, end, depth + 1);
-  Node& n = _nodes[index];
+  BinaryNode& n = _binary[index];
   for (int a = 0; a < 3; ++a) n.min[a] = min[a], n.max[a] = max[a];
   n.next = right;
   n.count = 0;
@@ -260,73 +452,137 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
 void RayTree::Raycast(const Vector3& origin, const Vector3& direction, float length, uint32_t mask,
                       Visitor& visitor) const {
   if (_nodes.empty()) return;
-  const float o[3] = {origin.x, origin.y, origin.z};
-  float inverse[3];
+  RayLanes lanes;
   for (int a = 0; a < 3; ++a) {
-    // A huge finite inverse for an axis the ray does not move along, so that no 0 × ∞ arises.
+    // A huge finite inverse for an axis the ray does not move along, so that no 0 × ∞ arises;
+    // the padded bounds keep a ray in a face's plane strictly inside or outside.
     float d = direction[a];
-    inverse[a] = d == 0 ? 1e30f : 1 / d;
+    lanes.origin[a] = origin[a];
+    lanes.inverse[a] = d == 0 ? 1e30f : 1 / d;
+    // The planes the ray crosses first and last on each axis: min then max when it moves up.
+    lanes.nearSide[a] = lanes.inverse[a] >= 0 ? a : a + 3;
+    lanes.farSide[a] = lanes.inverse[a] >= 0 ? a + 3 : a;
+#if defined(__SSE2__)
+    lanes.origin4[a] = _mm_set1_ps(lanes.origin[a]);
+    lanes.inverse4[a] = _mm_set1_ps(lanes.inverse[a]);
+#endif
   }
+  const float* o = lanes.origin;
+  const float* inverse = lanes.inverse;
   float reach = length;
-  uint32_t stack[kMaxDepth + 2];
+
+  // Children met and not yet looked into, the nearest on top, with where the ray enters them.
+  struct Waiting {
+    uint32_t child, count;
+    float enter;
+  };
+  Waiting stack[kStackSize];
   int depth = 0;
-  uint32_t node = 0;
-  if (EnterBox(_nodes[0].min, _nodes[0].max, o, inverse, reach) < 0) return;
-  for (;;) {
-    const Node& n = _nodes[node];
-    if (n.count == 0) {
-      uint32_t left = node + 1, right = n.next;
-      float tl = EnterBox(_nodes[left].min, _nodes[left].max, o, inverse, reach);
-      float tr = EnterBox(_nodes[right].min, _nodes[right].max, o, inverse, reach);
-      if (tl >= 0 && tr >= 0) {
-        // Nearer child first; the other waits on the stack.
-        if (tr < tl) std::swap(left, right);
-        stack[depth++] = right;
-        node = left;
-        continue;
-      }
-      if (tl >= 0) {
-        node = left;
-        continue;
-      }
-      if (tr >= 0) {
-        node = right;
-        continue;
-      }
-    } else {
-      for (uint32_t i = n.next, last = n.next + n.count; i < last; ++i) {
-        const Entry& e = _entries[i];
-        if (e.owner < _ownerBits.size() && !(_ownerBits[e.owner] & mask)) continue;
-        if (e.box) {
-          const float bmin[3] = {e.v0.x, e.v0.y, e.v0.z}, bmax[3] = {e.e1.x, e.e1.y, e.e1.z};
-          if (EnterBox(bmin, bmax, o, inverse, reach) >= 0) reach = visitor.Box(e.owner);
-          continue;
-        }
-        // Moller-Trumbore, both faces.
-        Vector3 p = Vector3::Cross(direction, e.e2);
-        float det = Vector3::Dot(e.e1, p);
-        if (det == 0) continue;
-        float inv = 1 / det;
-        Vector3 s = origin - e.v0;
-        float u = Vector3::Dot(s, p) * inv;
-        if (u < -kEdgeSlack || u > 1 + kEdgeSlack) continue;
-        Vector3 q = Vector3::Cross(s, e.e1);
-        float v = Vector3::Dot(direction, q) * inv;
-        if (v < -kEdgeSlack || u + v > 1 + kEdgeSlack) continue;
-        float t = Vector3::Dot(e.e2, q) * inv;
-        if (!(t > 0) || t > reach) continue;
-        Vector3 normal = Vector3::Cross(e.e1, e.e2).normalized();
-        if (Vector3::Dot(normal, direction) > 0) normal = -normal;
-        reach = visitor.Triangle(e.owner, t, normal);
-      }
+  stack[depth++] = {0, 0, 0};
+  while (depth > 0) {
+    Waiting w = stack[--depth];
+    if (w.enter > reach) continue;
+    if (w.count != 0) {
+      reach = TestLeaf(w.child, w.count, origin, direction, o, inverse, mask, reach, visitor);
+      continue;
     }
-    // Next waiting node the ray still reaches before the closest hit.
-    for (;;) {
-      if (depth == 0) return;
-      node = stack[--depth];
-      if (EnterBox(_nodes[node].min, _nodes[node].max, o, inverse, reach) >= 0) break;
+    const Node& n = _nodes[w.child];
+    float enter[4];
+    int hits = EnterSlots(n.bounds, lanes, reach, enter);
+    if (hits == 0) continue;
+    // The children met, farthest first, onto the stack: the nearest is looked into next. Room
+    // for three more per level always remains, as the stack is far deeper than any tree.
+    int order[4], count = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (!(hits & (1 << i))) continue;
+      int k = count++;
+      while (k > 0 && enter[order[k - 1]] < enter[i]) {
+        order[k] = order[k - 1];
+        --k;
+      }
+      order[k] = i;
+    }
+    if (depth + count > kStackSize) count = kStackSize - depth;
+    for (int k = 0; k < count; ++k) {
+      int i = order[k];
+      stack[depth++] = {n.child[i], n.count[i], enter[i]};
     }
   }
+}
+
+float RayTree::TestLeaf(uint32_t first, uint32_t count, const Vector3& origin,
+                        const Vector3& direction, const float o[3], const float inverse[3],
+                        uint32_t mask, float reach, Visitor& visitor) const {
+  for (uint32_t i = first, last = first + count; i < last; ++i) {
+    const Entry& e = _entries[i];
+    uint32_t owner = e.owner();
+    if (owner < _ownerBits.size() && !(_ownerBits[owner] & mask)) continue;
+    Kind kind = e.kind();
+    if (kind != Kind::Triangle) {
+      const float bmin[3] = {e.v0.x, e.v0.y, e.v0.z}, bmax[3] = {e.e1.x, e.e1.y, e.e1.z};
+      float enter = EnterBox(bmin, bmax, o, inverse, reach);
+      if (enter < 0) continue;
+      reach = kind == Kind::Box ? visitor.Box(owner)
+                                : TestTile(e, origin, direction, enter, reach, visitor);
+      continue;
+    }
+    float t = 0;
+    Vector3 normal;
+    if (HitTriangle(e.v0, e.e1, e.e2, origin, direction, reach, t, normal))
+      reach = visitor.Triangle(owner, t, normal);
+  }
+  return reach;
+}
+
+float RayTree::TestTile(const Entry& e, const Vector3& origin, const Vector3& direction,
+                        float enter, float reach, Visitor& visitor) const {
+  // Where the ray leaves the tile's bounds, from the axes it moves along only: one it does not
+  // move along, lying in a face's plane, would end the stretch at once.
+  float exit = reach;
+  for (int a = 0; a < 3; ++a)
+    if (direction[a] != 0)
+      exit = std::min(exit, ((direction[a] > 0 ? e.e1[a] : e.v0[a]) - origin[a]) / direction[a]);
+  exit = std::max(exit, enter);
+  const Heightfield& f = _fields[static_cast<size_t>(e.e2.z)];
+  const int cells = f.resolution - 1;
+  const int x0 = static_cast<int>(e.e2.x), z0 = static_cast<int>(e.e2.y);
+  const int x1 = std::min(x0 + kTileCells, cells) - 1, z1 = std::min(z0 + kTileCells, cells) - 1;
+  // The ray's stretch over the tile in cell coordinates; each row of cells it crosses is tested
+  // over the columns its part of the stretch spans.
+  const float ax = (origin.x - f.origin.x) / f.cellX, dx = direction.x / f.cellX;
+  const float az = (origin.z - f.origin.z) / f.cellZ, dz = direction.z / f.cellZ;
+  auto cellOf = [](float c, int lo, int hi) {
+    return std::clamp(static_cast<int>(std::floor(c)), lo, hi);
+  };
+  float zEnter = az + dz * enter, zExit = az + dz * exit;
+  int rowFirst = cellOf(std::min(zEnter, zExit) - kCellSlack, z0, z1);
+  int rowLast = cellOf(std::max(zEnter, zExit) + kCellSlack, z0, z1);
+  for (int z = rowFirst; z <= rowLast; ++z) {
+    // The part of [enter, exit] over this row (all of it for a ray along the rows).
+    float t0 = enter, t1 = exit;
+    if (dz != 0) {
+      float ta = (static_cast<float>(z) - kCellSlack - az) / dz;
+      float tb = (static_cast<float>(z + 1) + kCellSlack - az) / dz;
+      t0 = std::max(enter, std::min(ta, tb));
+      t1 = std::min(exit, std::max(ta, tb));
+      if (t0 > t1) continue;
+    }
+    float xa = ax + dx * t0, xb = ax + dx * t1;
+    int first = cellOf(std::min(xa, xb) - kCellSlack, x0, x1);
+    int last = cellOf(std::max(xa, xb) + kCellSlack, x0, x1);
+    for (int x = first; x <= last; ++x) {
+      // The two triangles of the cell, split from (x + 1, z) to (x, z + 1).
+      Vector3 a = f.Vertex(x, z), b = f.Vertex(x, z + 1), c = f.Vertex(x + 1, z);
+      Vector3 d = f.Vertex(x + 1, z + 1);
+      float t = 0;
+      Vector3 normal;
+      if (HitTriangle(a, b - a, c - a, origin, direction, reach, t, normal))
+        reach = visitor.Triangle(e.owner(), t, normal);
+      if (HitTriangle(c, b - c, d - c, origin, direction, reach, t, normal))
+        reach = visitor.Triangle(e.owner(), t, normal);
+    }
+  }
+  return reach;
 }
 
 }  // namespace apex::physics_internal

@@ -1,5 +1,6 @@
-// A flat bounding-volume tree for ray casts: triangles tested in place, other entries handed back
-// to the caller, nodes stored depth first in one array.
+// A flat bounding-volume tree for ray casts: triangles and height-field tiles tested in place,
+// other entries handed back to the caller, nodes of four children stored depth first in one
+// array.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 
 namespace apex::physics_internal {
 
-/// Built from entries, each a triangle or a box standing for something the caller tests itself
-/// (a convex collider, a terrain, a whole body). Each entry names an owner the caller numbers; a
-/// ray skips the owners whose layer bits miss its mask.
+/// Built from entries, each a triangle, a tile of a height field, or a box standing for something
+/// the caller tests itself (a convex collider, a whole body). Each entry names an owner the caller
+/// numbers; a ray skips the owners whose layer bits miss its mask.
 class RayTree {
  public:
   /// Told what a ray meets, nearest leaves first. Both calls return the distance the walk may
@@ -33,6 +34,12 @@ class RayTree {
   void AddTriangle(uint32_t owner, const Vector3& a, const Vector3& b, const Vector3& c);
   /// A box entry with world bounds.
   void AddBox(uint32_t owner, const Vector3& min, const Vector3& max);
+  /// A height field's triangles, made on the fly from its samples by tiles of cells: vertex
+  /// (x, z) at `origin` + (x * cellX, heights[z * resolution + x], z * cellZ), each cell split
+  /// along its diagonal from (x + 1, z) to (x, z + 1). The samples are read in place: they must
+  /// stay alive and unchanged while the tree is used, until the next Clear.
+  void AddHeightfield(uint32_t owner, const Vector3& origin, float cellX, float cellZ,
+                      int resolution, const float* heights);
   /// The owner's layer bits (owners without bits set are on no layer).
   void SetOwnerBits(uint32_t owner, uint32_t layerBits);
   /// Builds the tree over the entries added since Clear. A compact tree keeps no spare room
@@ -51,41 +58,84 @@ class RayTree {
                Visitor& visitor) const;
 
   bool empty() const { return _nodes.empty(); }
+  /// Triangles of the entries, those of the height fields included.
   size_t triangleCount() const { return _triangleCount; }
   size_t entryCount() const { return _entries.size(); }
   /// Bytes held by the built tree (entries and nodes).
   size_t bytes() const;
 
  private:
-  /// A triangle (first corner and the edges to the other two) or a box (min in `v0`, max in
-  /// `e1`).
+  enum class Kind : uint32_t { Triangle, Box, Tile };
+  /// A triangle (first corner and the edges to the other two), a box (min in `v0`, max in
+  /// `e1`) or a tile (bounds as a box; its first cell's x and z and the field's index in `e2`,
+  /// whole numbers held exactly). The kind sits in the top two bits of `tag`, the owner below.
   struct Entry {
     Vector3 v0, e1, e2;
-    uint32_t owner = 0;
-    bool box = false;
+    uint32_t tag = 0;
+    uint32_t owner() const { return tag & kOwnerBits; }
+    Kind kind() const { return static_cast<Kind>(tag >> 30); }
+    void Set(uint32_t owner, Kind kind) {
+      tag = (owner & kOwnerBits) | (static_cast<uint32_t>(kind) << 30);
+    }
   };
-  /// Inner node: `count` 0, the left child follows it and `next` is the right child. Leaf:
-  /// `count` entries from `next`.
-  struct Node {
+  static constexpr uint32_t kOwnerBits = (1u << 30) - 1;
+  struct Heightfield {
+    Vector3 origin;
+    float cellX = 1, cellZ = 1;
+    int resolution = 0;
+    const float* heights = nullptr;
+    Vector3 Vertex(int x, int z) const {
+      return {origin.x + static_cast<float>(x) * cellX,
+              origin.y + heights[static_cast<size_t>(z) * static_cast<size_t>(resolution) +
+                                 static_cast<size_t>(x)],
+              origin.z + static_cast<float>(z) * cellZ};
+    }
+  };
+  /// A node of the binary tree the build makes first: `count` 0 for an inner node, whose left
+  /// child follows it and `next` is the right child; a leaf holds `count` entries from `next`.
+  struct BinaryNode {
     float min[3];
     uint32_t next;
     float max[3];
     uint32_t count;
   };
+  /// A node of the tree the rays walk: the bounds of up to four children side by side (min x,
+  /// y, z then max x, y, z, four lanes each), so one ray meets all four at once. A child with
+  /// `count` entries is a leaf of the entries from `child`; one with `count` 0 is the node
+  /// `child`; an unused one has kNoChild and bounds no ray reaches.
+  struct alignas(16) Node {
+    float bounds[6][4];
+    uint32_t child[4];
+    uint32_t count[4];
+  };
+  static constexpr uint32_t kNoChild = ~0u;
   struct Pending {
     Vector3 min, max, centroid;
     uint32_t entry;
   };
 
   uint32_t BuildNode(uint32_t begin, uint32_t end, int depth);
+  /// Makes the four-wide node standing for binary node `index` and its descendants, in depth
+  /// first order (children after their parent); returns its index.
+  uint32_t Collapse(uint32_t index);
+  /// A leaf's entries against the ray; returns the new reach.
+  float TestLeaf(uint32_t first, uint32_t count, const Vector3& origin, const Vector3& direction,
+                 const float o[3], const float inverse[3], uint32_t mask, float reach,
+                 Visitor& visitor) const;
+  /// The tile's triangles under the ray from `enter`, where it meets the tile's bounds; returns
+  /// the new reach.
+  float TestTile(const Entry& e, const Vector3& origin, const Vector3& direction, float enter,
+                 float reach, Visitor& visitor) const;
 
   std::vector<Entry> _entries;  ///< in leaf order once built
   std::vector<Node> _nodes;
   std::vector<uint32_t> _ownerBits;
+  std::vector<Heightfield> _fields;
   size_t _triangleCount = 0;
   // Build scratch, kept between builds.
   std::vector<Entry> _added;
   std::vector<Pending> _pending;
+  std::vector<BinaryNode> _binary;
 };
 
 }  // namespace apex::physics_internal
