@@ -231,21 +231,37 @@ void RayTree::Build(bool compact) {
   if (!compact && _binary.capacity() < 2 * _pending.size()) _binary.reserve(2 * _pending.size());
   if (!compact && _nodes.capacity() < _pending.size()) _nodes.reserve(_pending.size());
   BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
-  Collapse(0);
   if (!compact) {
+    Collapse(0);
     _entries.reserve(_pending.size());
     for (const Pending& p : _pending) _entries.push_back(_added[p.entry]);
     return;
   }
-  // Built once: the scratch goes as soon as it has served, so the build's peak stays low (the
-  // static tree of a track holds tens of thousands of triangles).
-  std::vector<BinaryNode>().swap(_binary);
-  _nodes.shrink_to_fit();
+  // Built once: each piece of scratch goes as soon as it has served, so the build's peak stays
+  // low (the static tree of a track holds tens of thousands of triangles), and the entries are
+  // put in leaf order where they are, not copied.
   std::vector<uint32_t> order(_pending.size());
   for (size_t i = 0; i < _pending.size(); ++i) order[i] = _pending[i].entry;
   std::vector<Pending>().swap(_pending);
-  _entries.reserve(order.size());
-  for (uint32_t source : order) _entries.push_back(_added[source]);
+  Collapse(0);
+  std::vector<BinaryNode>().swap(_binary);
+  _nodes.shrink_to_fit();
+  // Slot k takes the entry added as order[k]: each cycle of the permutation in one pass.
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    Entry first = _added[start];
+    for (size_t k = start;;) {
+      size_t from = order[k];
+      order[k] = static_cast<uint32_t>(k);
+      if (from == start) {
+        _added[k] = first;
+        break;
+      }
+      _added[k] = _added[from];
+      k = from;
+    }
+  }
+  _entries.swap(_added);
   std::vector<Entry>().swap(_added);
 }
 
