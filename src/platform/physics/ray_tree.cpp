@@ -199,6 +199,7 @@ void RayTree::Build(bool compact) {
   _nodes.clear();
   _entries.clear();
   _pending.clear();
+  _pending.reserve(_added.size());
   _triangleCount = 0;
   for (uint32_t i = 0; i < _added.size(); ++i) {
     const Entry& e = _added[i];
@@ -229,6 +230,8 @@ void RayTree::Build(bool compact) {
   // once grows as it goes, which for leaves of several entries ends far below that.
   _binary.clear();
   if (!compact && _binary.capacity() < 2 * _pending.size()) _binary.reserve(2 * _pending.size());
+  // Leaves of two entries or more on average, as the split's cost makes them: no regrowth.
+  if (compact) _binary.reserve(_pending.size());
   if (!compact && _nodes.capacity() < _pending.size()) _nodes.reserve(_pending.size());
   BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
   if (!compact) {
