@@ -22,7 +22,8 @@ constexpr float kRespawnIgnoreCollisionTime = 3;
 void StuckRecovery::Reflect(TypeBuilder<StuckRecovery>& t) {
   t.Field("walkingSpeed", &StuckRecovery::walkingSpeed)
       .Field("offerAfter", &StuckRecovery::offerAfter)
-      .Field("respawnAfter", &StuckRecovery::respawnAfter);
+      .Field("respawnAfter", &StuckRecovery::respawnAfter)
+      .Field("fallDepth", &StuckRecovery::fallDepth);
 }
 
 void StuckRecovery::OnDisable() { Clear(); }
@@ -32,11 +33,15 @@ void StuckRecovery::Clear() {
   offered = false;
 }
 
-bool StuckRecovery::PlayerWantsToMove() const {
+bool StuckRecovery::PlayerRides() const {
   const PlayerControl* input = GetComponent<PlayerControl>();
   if (!input || !input->isActiveAndEnabled()) return false;
-  if (const auto* driver = GetComponent<OpponentControl>(); driver && driver->isActiveAndEnabled())
-    return false;
+  const auto* driver = GetComponent<OpponentControl>();
+  return !driver || !driver->isActiveAndEnabled();
+}
+
+bool StuckRecovery::PlayerWantsToMove() const {
+  if (!PlayerRides()) return false;
   // The last controller present wins, as in the race's own speed readings.
   const VehicleController* vehicle = GetComponent<Car_Controller>();
   if (const auto* bike = GetComponent<Motorbike_Controller>()) vehicle = bike;
@@ -47,8 +52,18 @@ void StuckRecovery::Update() {
   RaceManager* race = RaceManager::instance;
   const Statistics* stats = GetComponent<Statistics>();
   const Rigidbody* body = GetComponent<Rigidbody>();
-  if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut || !body ||
-      !PlayerWantsToMove() || body->velocity().magnitude() >= walkingSpeed) {
+  if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut || !body) {
+    Clear();
+    return;
+  }
+  const Transform* node = stats->lastPassedNode.get();
+  if (fallDepth > 0 && node && PlayerRides() &&
+      body->position().y < node->position().y - fallDepth) {
+    Clear();
+    race->RespawnRacer(transform(), stats->lastPassedNode, kRespawnIgnoreCollisionTime);
+    return;
+  }
+  if (!PlayerWantsToMove() || body->velocity().magnitude() >= walkingSpeed) {
     Clear();
     return;
   }

@@ -86,5 +86,50 @@ TEST_F(StuckRecoveryTest, AHeldPlayerIsOfferedThenGivenARespawn) {
   }
 }
 
+// Off the edge of the ground nothing stops a fall and the vehicle never comes to rest: it is
+// respawned as soon as it is well below the route, with no key held and no offer first.
+TEST_F(StuckRecoveryTest, APlayerFallenOffTheGroundIsRespawnedAtOnce) {
+  for (const char* vehicle : {"DirtBike", "Hatch"}) {
+    SCOPED_TRACE(vehicle);
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = "Dustbowl";
+    o.vehicle = vehicle;
+    o.laps = 1;
+    o.opponents = 0;
+    o.print = false;
+    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
+    o.stopAfterRaceSeconds = 12;
+    constexpr float kDropAt = 5;
+    float droppedAt = -1, respawnedAt = -1, heightAfter = 0, routeHeight = 0;
+    bool offered = false;
+    o.onFrame = [&](const HeadlessRaceFrame& f) {
+      SceneObject* player = SceneObject::FindWithTag("Player");
+      if (!player || respawnedAt >= 0 || f.raceSeconds < kDropAt) return;
+      auto* stuck = player->GetComponent<StuckRecovery>();
+      auto* stats = player->GetComponent<Statistics>();
+      auto* body = player->GetComponent<Rigidbody>();
+      if (!stuck || !stats || !body || !stats->lastPassedNode) return;
+      offered = offered || stuck->offered;
+      if (droppedAt < 0) {
+        droppedAt = f.raceSeconds;
+        routeHeight = stats->lastPassedNode->position().y;
+        player->transform()->SetPosition(body->position() + Vector3{0, -200, 0});
+        return;
+      }
+      if (stats->respawnCount > 0) {
+        respawnedAt = f.raceSeconds;
+        heightAfter = player->transform()->position().y;
+      }
+    };
+    HeadlessRace::Race(o);
+    ASSERT_GE(droppedAt, kDropAt);
+    ASSERT_GT(respawnedAt, droppedAt) << "not respawned after the fall";
+    EXPECT_LT(respawnedAt - droppedAt, 0.5f);
+    EXPECT_FALSE(offered) << "a fall is not a stuck vehicle";
+    EXPECT_NEAR(heightAfter, routeHeight, 2) << "put back on the route";
+  }
+}
+
 }  // namespace
 }  // namespace apex
