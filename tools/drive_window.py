@@ -204,12 +204,16 @@ class Frame:
         return math.atan2(ux, uy)
 
     def wrong_way(self):
-        """True when the red "Wrong Way!" banner is up (a row under its text is all red)."""
-        red = 0
-        for x in range(460, 820):
-            r, g, b = self.pixel(x, 258)
-            red += r > 170 and g < 100 and b < 110
-        return red > 300
+        """True when the red "Wrong Way!" banner is up: a row above or under its text is all
+        red (a tall vehicle's roof may cover the lower one)."""
+        for y in (203, 258):
+            red = 0
+            for x in range(460, 820):
+                r, g, b = self.pixel(x, y)
+                red += r > 170 and g < 100 and b < 110
+            if red > 300:
+                return True
+        return False
 
     def save(self, path):
         """Writes the picture as a PNG (8-bit RGB, unfiltered rows)."""
@@ -362,6 +366,7 @@ def drive(args, display, keys, log_path, shots, game):
     seen_road, moved = False, False
     lost_since = stuck_since = wrong_since = back_since = None  # when each began, or None
     reverse_until, tries = 0.0, 0  # backing out until then; tries to free it so far
+    turn_side = 1  # the way round while turning to face the right way (right 1, left -1)
     driven = on_road = 0  # decisions since the road was first seen, and those on the road
     recent = Recent(shots, f"{args.track}-{args.vehicle}")
     deadline = time.time() + args.timeout
@@ -427,22 +432,29 @@ def drive(args, display, keys, log_path, shots, game):
         else:
             stuck_since = None
         # Facing the wrong way (the banner, or the arrow pointing back while off the road):
-        # slow down and turn round towards the arrow's side; R if that takes more than 8 s.
+        # slow down and turn round, to the arrow's side when it shows one (an arrow that does
+        # not point back may aim at a route node across a bend), else to the side with more
+        # road about, keeping that side until facing the right way; R after 8 s of it.
         back = arrow is not None and abs(arrow) > 2.0
         back_since = (back_since or now) if back else None
         if frame.wrong_way() or not near and back_since and now - back_since > 0.5:
-            wrong_since = wrong_since or now
+            if wrong_since is None:
+                wrong_since = now
+                if arrow is not None and abs(arrow) > 0.7:
+                    turn_side = 1 if arrow > 0 else -1
+                else:
+                    rays = road_rays(rows)
+                    right = sum(n for a, n in rays if a > 0)
+                    turn_side = 1 if right >= sum(n for a, n in rays if a < 0) else -1
             if now - wrong_since > 8:
                 respawn("wrongway", frame)
                 continue
-            if back or arrow is None or abs(arrow) > 0.7:
-                side = 1 if arrow is None or arrow >= 0 else -1
-                slow = speed is not None and speed > 30
-                keys.set("Down", slow)
-                keys.set("Up", not slow and ticks % 2 == 0)
-                keys.set("Left", side < 0)
-                keys.set("Right", side > 0)
-                continue
+            slow = speed is not None and speed > 30
+            keys.set("Down", slow)
+            keys.set("Up", not slow and ticks % 2 == 0)
+            keys.set("Left", turn_side < 0)
+            keys.set("Right", turn_side > 0)
+            continue
         else:
             wrong_since = None
         if not seen_road:  # still loading or counting down: nothing to steer by yet
