@@ -391,9 +391,11 @@ void BM_Drivability(benchmark::State& state, std::string track, std::string vehi
 }
 
 /// Balance on one track: each vehicle's mean lap under the opponent driver at the same
-/// difficulty (Medium), as the player's vehicle and as an opponent's, and the spread between the
-/// fastest and the slowest; `order_ok` is 1 when no dearer vehicle is slower. Goal: spread within
-/// 10%. Also the scripted keyboard player's share of wins on the slowest vehicle at Easy.
+/// difficulty (Medium), as the player's vehicle among three opponents, the seconds of it on
+/// unpaved stretches, and the spread between the fastest and the slowest; `order_ok` is 1 when
+/// each dearer vehicle laps faster than the one before it by at least half a percent, and
+/// `min_margin_s` is the smallest such gain. Goal: spread within 10% (aim 8%). Also the scripted
+/// keyboard player's share of wins on the slowest vehicle at Easy.
 void BM_Balance(benchmark::State& state, std::string track) {
   const int seeds = SweepSeeds();
   constexpr size_t kCount = std::size(kVehicles);
@@ -401,13 +403,19 @@ void BM_Balance(benchmark::State& state, std::string track) {
   for (auto _ : state) {
     for (size_t v = 0; v < kCount; ++v) {
       std::vector<float> laps;
+      double unpaved = 0;
       for (int seed = 1; seed <= seeds; ++seed) {
         HeadlessRaceReport report = SweepRace(track, kVehicles[v], "Medium", false, seed);
-        if (const HeadlessRacerReport* p = PlayerOf(report))
+        if (const HeadlessRacerReport* p = PlayerOf(report)) {
           laps.insert(laps.end(), p->lapTimes.begin(), p->lapTimes.end());
+          unpaved += p->unpavedSeconds;
+        }
       }
       lap[v] = MeanLap(laps);
       state.counters[std::string("lap_") + kVehicles[v] + "_s"] = lap[v];
+      if (unpaved > 0 && !laps.empty())
+        state.counters[std::string("unpaved_") + kVehicles[v] + "_s"] =
+            unpaved / static_cast<double>(laps.size());
     }
   }
   double fastest = *std::min_element(std::begin(lap), std::end(lap));
@@ -415,7 +423,11 @@ void BM_Balance(benchmark::State& state, std::string track) {
   size_t slowestVehicle = static_cast<size_t>(std::max_element(std::begin(lap), std::end(lap)) -
                                               std::begin(lap));
   bool ordered = true;
-  for (size_t v = 1; v < kCount; ++v) ordered = ordered && lap[v] <= lap[v - 1] * 1.005;
+  double margin = lap[0];
+  for (size_t v = 1; v < kCount; ++v) {
+    ordered = ordered && lap[v] < lap[v - 1] * 0.995;
+    margin = std::min(margin, lap[v - 1] - lap[v]);
+  }
   int wins = 0;
   for (int seed = 1; seed <= seeds; ++seed) {
     HeadlessRaceReport report = SweepRace(track, kVehicles[slowestVehicle], "Easy", true, seed);
@@ -423,6 +435,7 @@ void BM_Balance(benchmark::State& state, std::string track) {
   }
   state.counters["spread_pct"] = fastest > 0 ? 100 * (slowest / fastest - 1) : 0;
   state.counters["order_ok"] = ordered ? 1 : 0;
+  state.counters["min_margin_s"] = margin;
   state.counters["slowest_easy_kb_win_share"] = double(wins) / seeds;
 }
 

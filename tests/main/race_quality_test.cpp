@@ -249,10 +249,10 @@ TEST_F(RaceQualityTest, OpponentsGiveTheFieldAskedForOnEveryTrack) {
 }
 
 // Balance on each bundled track: the opponent driver rides each vehicle alone through one seeded
-// three-lap race; the mean laps lie within 10% of each other, and no dearer vehicle (the menu's
-// order, cheapest first) is slower than a cheaper one beyond half a percent. Where the track has
-// unpaved stretches, the dirt bike is the quickest over them: it gains there what it loses on
-// the road.
+// three-lap race; the mean laps lie within 8% of each other, and each dearer vehicle (the menu's
+// order, cheapest first) laps faster than the one before it by at least half a percent, a clear
+// margin rather than noise. Where the track has unpaved stretches, the dirt bike is the quickest
+// over them: it gains there, yet loses more than that on the road.
 struct BalanceCase {
   const char* track;
   bool unpaved;  ///< the track has unpaved stretches
@@ -261,7 +261,7 @@ struct BalanceCase {
 class VehicleBalanceTest : public RaceQualityTest,
                            public ::testing::WithParamInterface<BalanceCase> {};
 
-TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrderAndTheDirtBikeGainsOffRoad) {
+TEST_P(VehicleBalanceTest, VehiclesLapWithinEightPercentInPriceOrderAndTheDirtBikeGainsOffRoad) {
   const char* vehicles[] = {"DirtBike", "Hatch", "Coupe", "RoadBike"};
   std::vector<double> laps, unpaved;
   std::string table;
@@ -289,9 +289,9 @@ TEST_P(VehicleBalanceTest, VehiclesLapWithinTenPercentInPriceOrderAndTheDirtBike
   }
   double fastest = *std::min_element(laps.begin(), laps.end());
   double slowest = *std::max_element(laps.begin(), laps.end());
-  EXPECT_LE(slowest, 1.10 * fastest) << table;
+  EXPECT_LE(slowest, 1.08 * fastest) << table;
   for (size_t v = 1; v < laps.size(); ++v)
-    EXPECT_LE(laps[v], 1.005 * laps[v - 1])
+    EXPECT_LT(laps[v], 0.995 * laps[v - 1])
         << vehicles[v] << " is dearer than " << vehicles[v - 1] << "\n"
         << table;
   if (!GetParam().unpaved) {
