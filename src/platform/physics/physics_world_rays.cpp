@@ -238,7 +238,7 @@ void PhysicsWorld::Impl::BuildBodyRays() {
     bodyRays.SetOwnerBits(i, bodyOwners[i]->tag.layerBits);
     bodyRays.AddBox(i, bodyMins[i], bodyMaxs[i]);
   }
-  bodyRays.Build(false);
+  bodyRays.Build(false, true);
 }
 
 bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -259,12 +259,14 @@ bool PhysicsWorld::Impl::Raycast(const Vector3& origin, const Vector3& direction
   query.mask = layerMask;
   query.ignore = ignore;
   if (query.length == 0) query.length = 1e-6f;  // a segment needs two distinct end points
+  // The bodies first: they are few, and a body met near (a racer ahead) shortens the walk of
+  // the static tree. Which hit wins does not depend on the order (ties go by creation).
+  BodyVisitor moving(query, bodyOwners);
+  bodyRays.Raycast(origin, query.direction, query.length, layerMask, moving);
   StaticVisitor statics(query, staticOwners);
-  staticRays.Raycast(origin, query.direction, query.length, layerMask, statics);
+  staticRays.Raycast(origin, query.direction, query.reach(), layerMask, statics);
   for (const ColliderRec* c : looseStatics)
     if (LayerBit(c->layer) & layerMask) query.TestStatic(*c);
-  BodyVisitor moving(query, bodyOwners);
-  bodyRays.Raycast(origin, query.direction, query.reach(), layerMask, moving);
   if (!query.best || query.bestDistance > std::max(maxDistance, 0.0f)) return false;
   hit.distance = query.bestDistance;
   hit.point = origin + query.direction * query.bestDistance;

@@ -2,14 +2,30 @@
 #include "platform/physics/ray_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
+// Four children at once with SSE where the compiler offers it; plain loops elsewhere, or when
+// APEX_NO_SIMD is defined (to try them on this machine).
+#if defined(__SSE2__) && !defined(APEX_NO_SIMD)
+#define APEX_RAY_SSE 1
 #include <emmintrin.h>
+#else
+#define APEX_RAY_SSE 0
 #endif
 
 namespace apex::physics_internal {
+
+struct RayTree::Lanes {
+  Vector3 origin3, direction3;
+  uint32_t mask = 0;
+  float origin[3], inverse[3];
+#if APEX_RAY_SSE
+  __m128 origin4[3], inverse4[3];
+#endif
+};
+
 namespace {
 
 constexpr int kBins = 12;
@@ -63,26 +79,20 @@ inline float EnterBox(const float min[3], const float max[3], const float origin
   return t0 <= t1 ? t0 : -1;
 }
 
-/// A ray as the walk meets nodes with it: per axis its origin, the inverse of its direction
-/// and which of a node's bound rows it crosses first and last.
-struct RayLanes {
-  float origin[3], inverse[3];
-  int nearSide[3], farSide[3];
-#if defined(__SSE2__)
-  __m128 origin4[3], inverse4[3];
-#endif
-};
-
 /// The four children of a node against the ray within [0, reach]: a bit per child met, and
-/// where the ray enters each in `enter`.
-inline int EnterSlots(const float (&bounds)[6][4], const RayLanes& r, float reach, float enter[4]) {
-#if defined(__SSE2__)
+/// where the ray enters each in `enter`. Bit a of `Octant` is set when the ray moves down axis
+/// a, whose max row it then crosses first.
+template <unsigned Octant>
+inline int EnterSlots(const float (&bounds)[6][4], const RayTree::Lanes& r, float reach,
+                      float enter[4]) {
+  constexpr int kNear[3] = {Octant & 1 ? 3 : 0, Octant & 2 ? 4 : 1, Octant & 4 ? 5 : 2};
+  constexpr int kFar[3] = {Octant & 1 ? 0 : 3, Octant & 2 ? 1 : 4, Octant & 4 ? 2 : 5};
+#if APEX_RAY_SSE
   __m128 t0 = _mm_setzero_ps(), t1 = _mm_set1_ps(reach);
   for (int a = 0; a < 3; ++a) {
     __m128 near =
-        _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[r.nearSide[a]]), r.origin4[a]), r.inverse4[a]);
-    __m128 far =
-        _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[r.farSide[a]]), r.origin4[a]), r.inverse4[a]);
+        _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[kNear[a]]), r.origin4[a]), r.inverse4[a]);
+    __m128 far = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(bounds[kFar[a]]), r.origin4[a]), r.inverse4[a]);
     t0 = _mm_max_ps(t0, near);
     t1 = _mm_min_ps(t1, far);
   }
@@ -93,8 +103,8 @@ inline int EnterSlots(const float (&bounds)[6][4], const RayLanes& r, float reac
   for (int i = 0; i < 4; ++i) {
     float t0 = 0, t1 = reach;
     for (int a = 0; a < 3; ++a) {
-      t0 = std::max(t0, (bounds[r.nearSide[a]][i] - r.origin[a]) * r.inverse[a]);
-      t1 = std::min(t1, (bounds[r.farSide[a]][i] - r.origin[a]) * r.inverse[a]);
+      t0 = std::max(t0, (bounds[kNear[a]][i] - r.origin[a]) * r.inverse[a]);
+      t1 = std::min(t1, (bounds[kFar[a]][i] - r.origin[a]) * r.inverse[a]);
     }
     enter[i] = t0;
     hits |= t0 <= t1 ? 1 << i : 0;
@@ -195,7 +205,7 @@ size_t RayTree::bytes() const {
          _ownerBits.capacity() * sizeof(uint32_t) + _fields.capacity() * sizeof(Heightfield);
 }
 
-void RayTree::Build(bool compact) {
+void RayTree::Build(bool compact, bool singles) {
   _nodes.clear();
   _entries.clear();
   _pending.clear();
@@ -233,7 +243,7 @@ void RayTree::Build(bool compact) {
   // Leaves of two entries or more on average, as the split's cost makes them: no regrowth.
   if (compact) _binary.reserve(_pending.size());
   if (!compact && _nodes.capacity() < _pending.size()) _nodes.reserve(_pending.size());
-  BuildNode(0, static_cast<uint32_t>(_pending.size()), 0);
+  BuildNode(0, static_cast<uint32_t>(_pending.size()), 0, singles);
   if (!compact) {
     Collapse(0);
     _entries.reserve(_pending.size());
@@ -362,7 +372,7 @@ void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>
   }
 }
 
-uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
+uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth, bool singles) {
   uint32_t index = static_cast<uint32_t>(_binary.size());
   _binary.emplace_back();
   Vector3 min = _pending[begin].min, max = _pending[begin].max;
@@ -382,7 +392,7 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
   };
   uint32_t count = end - begin;
   // At the depth limit a leaf may be large; it stays correct, only slower.
-  if (count <= kLeafEntries || depth >= kMaxDepth) return makeLeaf();
+  if (count <= (singles ? 1 : kLeafEntries) || depth >= kMaxDepth) return makeLeaf();
 
   // The cheapest split by surface area over kBins bins per axis.
   float bestCost = std::numeric_limits<float>::infinity();
@@ -438,7 +448,7 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
   float leafCost = static_cast<float>(count);
   bool splitPays =
       bestAxis >= 0 && kTraversalCost + (parentArea > 0 ? bestCost / parentArea : 0) < leafCost;
-  if (!splitPays && count <= kMaxLeafEntries) return makeLeaf();
+  if (!splitPays && !singles && count <= kMaxLeafEntries) return makeLeaf();
 
   uint32_t middle = begin;
   if (bestAxis >= 0) {
@@ -459,8 +469,8 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
         _pending.begin() + begin, _pending.begin() + middle, _pending.begin() + end,
         [axis](const Pending& a, const Pending& b) { return a.centroid[axis] < b.centroid[axis]; });
   }
-  BuildNode(begin, middle, depth + 1);
-  uint32_t right = BuildNode(middle, end, depth + 1);
+  BuildNode(begin, middle, depth + 1, singles);
+  uint32_t right = BuildNode(middle, end, depth + 1, singles);
   BinaryNode& n = _binary[index];
   for (int a = 0; a < 3; ++a) n.min[a] = min[a], n.max[a] = max[a];
   n.next = right;
@@ -471,25 +481,55 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth) {
 void RayTree::Raycast(const Vector3& origin, const Vector3& direction, float length, uint32_t mask,
                       Visitor& visitor) const {
   if (_nodes.empty()) return;
-  RayLanes lanes;
+  Lanes lanes;
+  lanes.origin3 = origin;
+  lanes.direction3 = direction;
+  lanes.mask = mask;
+  unsigned octant = 0;
   for (int a = 0; a < 3; ++a) {
     // A huge finite inverse for an axis the ray does not move along, so that no 0 × ∞ arises;
     // the padded bounds keep a ray in a face's plane strictly inside or outside.
     float d = direction[a];
     lanes.origin[a] = origin[a];
     lanes.inverse[a] = d == 0 ? 1e30f : 1 / d;
-    // The planes the ray crosses first and last on each axis: min then max when it moves up.
-    lanes.nearSide[a] = lanes.inverse[a] >= 0 ? a : a + 3;
-    lanes.farSide[a] = lanes.inverse[a] >= 0 ? a + 3 : a;
-#if defined(__SSE2__)
+    if (lanes.inverse[a] < 0) octant |= 1u << a;
+#if APEX_RAY_SSE
     lanes.origin4[a] = _mm_set1_ps(lanes.origin[a]);
     lanes.inverse4[a] = _mm_set1_ps(lanes.inverse[a]);
 #endif
   }
-  const float* o = lanes.origin;
-  const float* inverse = lanes.inverse;
-  float reach = length;
+  // One walk for each combination of the directions' signs, so that which bounds the ray
+  // crosses first is known when the walk is compiled.
+  switch (octant) {
+    case 0:
+      Walk<0>(lanes, length, visitor);
+      break;
+    case 1:
+      Walk<1>(lanes, length, visitor);
+      break;
+    case 2:
+      Walk<2>(lanes, length, visitor);
+      break;
+    case 3:
+      Walk<3>(lanes, length, visitor);
+      break;
+    case 4:
+      Walk<4>(lanes, length, visitor);
+      break;
+    case 5:
+      Walk<5>(lanes, length, visitor);
+      break;
+    case 6:
+      Walk<6>(lanes, length, visitor);
+      break;
+    default:
+      Walk<7>(lanes, length, visitor);
+      break;
+  }
+}
 
+template <unsigned Octant>
+void RayTree::Walk(const Lanes& lanes, float reach, Visitor& visitor) const {
   // Children met and not yet looked into, the nearest on top, with where the ray enters them.
   struct Waiting {
     uint32_t child, count;
@@ -497,49 +537,73 @@ void RayTree::Raycast(const Vector3& origin, const Vector3& direction, float len
   };
   Waiting stack[kStackSize];
   int depth = 0;
-  stack[depth++] = {0, 0, 0};
-  while (depth > 0) {
-    Waiting w = stack[--depth];
-    if (w.enter > reach) continue;
-    if (w.count != 0) {
-      reach = TestLeaf(w.child, w.count, origin, direction, o, inverse, mask, reach, visitor);
-      continue;
-    }
-    const Node& n = _nodes[w.child];
+  uint32_t node = 0;
+  for (;;) {
+    const Node& n = _nodes[node];
     float enter[4];
-    int hits = EnterSlots(n.bounds, lanes, reach, enter);
-    if (hits == 0) continue;
-    // The children met, farthest first, onto the stack: the nearest is looked into next. Room
-    // for three more per level always remains, as the stack is far deeper than any tree.
-    int order[4], count = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (!(hits & (1 << i))) continue;
-      int k = count++;
-      while (k > 0 && enter[order[k - 1]] < enter[i]) {
-        order[k] = order[k - 1];
-        --k;
+    int hits = EnterSlots<Octant>(n.bounds, lanes, reach, enter);
+    Waiting next;
+    if (hits != 0 && (hits & (hits - 1)) == 0) {
+      // One child met, the common case deep in the tree: straight into it.
+      int i = std::countr_zero(static_cast<unsigned>(hits));
+      if (n.count[i] == 0) {
+        node = n.child[i];
+        continue;
       }
-      order[k] = i;
+      next = {n.child[i], n.count[i], enter[i]};
+    } else if (hits != 0) {
+      // The children met by distance; all but the nearest wait on the stack, farthest first.
+      // Room for three more per level always remains, as the stack is far deeper than any
+      // tree.
+      int order[4], count = 0;
+      for (unsigned left = static_cast<unsigned>(hits); left != 0; left &= left - 1) {
+        int i = std::countr_zero(left);
+        int k = count++;
+        while (k > 0 && enter[order[k - 1]] < enter[i]) {
+          order[k] = order[k - 1];
+          --k;
+        }
+        order[k] = i;
+      }
+      for (int k = 0; k + 1 < count && depth < kStackSize; ++k) {
+        int i = order[k];
+        stack[depth++] = {n.child[i], n.count[i], enter[i]};
+      }
+      int i = order[count - 1];
+      if (n.count[i] == 0) {
+        node = n.child[i];
+        continue;
+      }
+      next = {n.child[i], n.count[i], enter[i]};
+    } else {
+      next = {0, 1, reach + 1};  // nothing met here: on to the waiting children
     }
-    if (depth + count > kStackSize) count = kStackSize - depth;
-    for (int k = 0; k < count; ++k) {
-      int i = order[k];
-      stack[depth++] = {n.child[i], n.count[i], enter[i]};
+    // Leaves are tested as they come; the walk goes on from the next inner node the ray still
+    // reaches before the closest hit.
+    for (;;) {
+      if (next.enter <= reach) {
+        if (next.count == 0) break;
+        reach = TestLeaf(next.child, next.count, lanes, reach, visitor);
+      }
+      if (depth == 0) return;
+      next = stack[--depth];
     }
+    node = next.child;
   }
 }
 
-float RayTree::TestLeaf(uint32_t first, uint32_t count, const Vector3& origin,
-                        const Vector3& direction, const float o[3], const float inverse[3],
-                        uint32_t mask, float reach, Visitor& visitor) const {
+float RayTree::TestLeaf(uint32_t first, uint32_t count, const Lanes& lanes, float reach,
+                        Visitor& visitor) const {
+  const Vector3& origin = lanes.origin3;
+  const Vector3& direction = lanes.direction3;
   for (uint32_t i = first, last = first + count; i < last; ++i) {
     const Entry& e = _entries[i];
     uint32_t owner = e.owner();
-    if (owner < _ownerBits.size() && !(_ownerBits[owner] & mask)) continue;
+    if (owner < _ownerBits.size() && !(_ownerBits[owner] & lanes.mask)) continue;
     Kind kind = e.kind();
     if (kind != Kind::Triangle) {
       const float bmin[3] = {e.v0.x, e.v0.y, e.v0.z}, bmax[3] = {e.e1.x, e.e1.y, e.e1.z};
-      float enter = EnterBox(bmin, bmax, o, inverse, reach);
+      float enter = EnterBox(bmin, bmax, lanes.origin, lanes.inverse, reach);
       if (enter < 0) continue;
       reach = kind == Kind::Box ? visitor.Box(owner)
                                 : TestTile(e, origin, direction, enter, reach, visitor);

@@ -45,7 +45,9 @@ class RayTree {
   /// Builds the tree over the entries added since Clear. A compact tree keeps no spare room
   /// and drops its build scratch (for a tree built once); otherwise the buffers are kept, so
   /// rebuilding a tree of the same size allocates nothing.
-  void Build(bool compact);
+  /// `singles` gives every entry a leaf of its own, for entries the caller tests at some cost
+  /// (boxes of bodies): the walk then meets them four at a time in the nodes.
+  void Build(bool compact, bool singles = false);
 
   /// Moves the box entries to new bounds, `mins[k]` and `maxs[k]` for owner k, and brings every
   /// node's bounds up to them, keeping the tree's shape: far cheaper than a build, and as exact,
@@ -63,6 +65,11 @@ class RayTree {
   size_t entryCount() const { return _entries.size(); }
   /// Bytes held by the built tree (entries and nodes).
   size_t bytes() const;
+
+ public:
+  /// A ray as the walk meets nodes with it: its origin, direction and mask, and per axis the
+  /// inverse of the direction (also side by side, for four children at once).
+  struct Lanes;
 
  private:
   enum class Kind : uint32_t { Triangle, Box, Tile };
@@ -114,13 +121,15 @@ class RayTree {
     uint32_t entry;
   };
 
-  uint32_t BuildNode(uint32_t begin, uint32_t end, int depth);
+  uint32_t BuildNode(uint32_t begin, uint32_t end, int depth, bool singles);
   /// Makes the four-wide node standing for binary node `index` and its descendants, in depth
   /// first order (children after their parent); returns its index.
   uint32_t Collapse(uint32_t index);
+  /// The walk from the root for a ray moving down the axes whose bits `Octant` sets.
+  template <unsigned Octant>
+  void Walk(const Lanes& lanes, float reach, Visitor& visitor) const;
   /// A leaf's entries against the ray; returns the new reach.
-  float TestLeaf(uint32_t first, uint32_t count, const Vector3& origin, const Vector3& direction,
-                 const float o[3], const float inverse[3], uint32_t mask, float reach,
+  float TestLeaf(uint32_t first, uint32_t count, const Lanes& lanes, float reach,
                  Visitor& visitor) const;
   /// The tile's triangles under the ray from `enter`, where it meets the tile's bounds; returns
   /// the new reach.
