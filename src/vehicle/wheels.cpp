@@ -137,7 +137,9 @@ template <typename Entry>
 void Wheels::ApplySurface(const Entry& entry) {
   AudioSource* source = _skidAudioSource.get();
   if (source && entry.skidSound) source->clip = entry.skidSound;
-  if (SceneObject* particleTemplate = entry.skidParticle.get())
+  // The dust only shows: headless, the wheel's children are not searched for it every frame.
+  SceneObject* particleTemplate = entry.skidParticle.get();
+  if (particleTemplate && Presentation::enabled)
     _particleToEmit = FindParticleCopy(transform(), particleTemplate->name);
   if (entry.surfaceType == SurfaceManager::SurfaceType::OffRoad && source) {
     Rigidbody* body = _wheelCollider ? _wheelCollider->attachedRigidbody() : nullptr;

@@ -61,6 +61,7 @@ class Wheels : public Component {
   const std::string& currentPhysicMaterial() const { return _currentPhysicMaterial; }
   int lastSkid() const { return _lastSkid; }
   bool useSkidmarks() const { return _useSkidmarks; }
+  /// The dust copy of the surface under the wheel; not looked for in a headless run.
   ParticleSystem* particleToEmit() const { return _particleToEmit.get(); }
   AudioSource* skidAudioSource() const { return _skidAudioSource.get(); }
   Terrain* terrain() const { return _terrain.get(); }
