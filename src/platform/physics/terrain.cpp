@@ -31,6 +31,7 @@ void Terrain::Reflect(TypeBuilder<Terrain>& t) {
 }
 
 Terrain* Terrain::activeTerrain() {
+  if (Census::alive == 0) return nullptr;
   Terrain* found = nullptr;
   SceneObject::ForEachRunningObject(false, [&found](SceneObject& o) {
     for (Component* c : o.components())

@@ -81,6 +81,16 @@ class Terrain : public Component {
   /// Index of the cell's first weight (cell clamped into the map); false for unchecked data.
   bool CellBase(int x, int z, size_t& base) const;
   uint64_t _version = 0;
+  /// Counts the Terrains in existence (copies included), so that without any the search for
+  /// the active one, which walks every running object, is skipped.
+  struct Census {
+    static inline int alive = 0;
+    Census() { ++alive; }
+    Census(const Census&) { ++alive; }
+    Census& operator=(const Census&) { return *this; }
+    ~Census() { --alive; }
+  };
+  Census _census;
 };
 
 }  // namespace apex
