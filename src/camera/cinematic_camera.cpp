@@ -2,6 +2,7 @@
 #include "camera/cinematic_camera.h"
 
 #include "platform/core/mathf.h"
+#include "platform/core/presentation.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
@@ -43,6 +44,7 @@ Transform* CinematicCamera::GetClosestCameraPosition() {
 }
 
 void CinematicCamera::LateUpdate() {
+  if (!Presentation::enabled) return;  // the camera only shows
   Transform* aim = target.get();
   if (!aim || cameraPositions.empty()) return;
   Transform* at = GetClosestCameraPosition();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/presentation.h"
 #include "platform/core/scene_object.h"
 #include "race/race_manager.h"
 #include "race/statistics.h"
@@ -64,7 +65,8 @@ void RacerName::Display() {
 }
 
 void RacerName::Update() {
-  if (!player || !target) return;
+  // The label only shows: headless it is neither placed, filled in nor switched on.
+  if (!Presentation::enabled || !player || !target) return;
   bool visible = GetDistanceFromPlayer() <= visibleDistance && !IsPlayerAhead();
   switch (displayMode) {
     case DisplayMode::OnlyRankAhead: {
