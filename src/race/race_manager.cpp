@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "ads/my_ads_manager.h"
 #include "ai/waypoint_circuit.h"
@@ -44,6 +45,21 @@ namespace apex {
 namespace {
 
 /// Truncation toward zero that saturates at the int range (and gives 0 for NaN).
+/// Writes NumberFormat::Pad2(value) at `out` (a '-' for a negative value, then at least two
+/// digits of its magnitude) and moves `out` past it.
+void AppendPad2(char*& out, int value) {
+  int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  if (value < 0) *out++ = '-';
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (count < 2) digits[count++] = '0';
+  while (count > 0) *out++ = digits[--count];
+}
+
 int TruncToInt(float v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483520.0f) return INT_MAX;
@@ -503,8 +519,15 @@ std::string RaceManager::FormatTime(float time) {
   int minutes = Mathf::FloorToInt(time / 60);
   int seconds = TruncToInt(time) % 60;
   int hundredths = TruncToInt(time * 100.0f) % 100;
-  return NumberFormat::Pad2(minutes) + ":" + NumberFormat::Pad2(seconds) + ":" +
-         NumberFormat::Pad2(hundredths);
+  // Every racer's clocks are formatted every frame: the text is made in place, in one string.
+  char text[40];
+  char* out = text;
+  AppendPad2(out, minutes);
+  *out++ = ':';
+  AppendPad2(out, seconds);
+  *out++ = ':';
+  AppendPad2(out, hundredths);
+  return std::string(text, out);
 }
 
 void RaceManager::RespawnRacer(Transform* racer, Transform* node, float ignoreCollisionTime) {
