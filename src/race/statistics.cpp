@@ -181,11 +181,15 @@ void Statistics::CheckForWrongway() {
     _wrongwayTimer = 0;
     return;
   }
-  // The yaw difference is taken as the engine reports the angles (0..360), without wrapping.
-  float d = std::fabs(target->eulerAngles().y - transform()->eulerAngles().y);
   Rigidbody* body = GetComponent<Rigidbody>();
   float speed = body ? body->velocity().magnitude() : 0;
-  if (d >= 120 && d <= 230 && speed >= 5) {
+  bool turnedRound = false;
+  if (speed >= 5) {  // the angles are worked out only for a racer fast enough to count
+    // The yaw difference is taken as the engine reports the angles (0..360), without wrapping.
+    float d = std::fabs(target->eulerAngles().y - transform()->eulerAngles().y);
+    turnedRound = d >= 120 && d <= 230;
+  }
+  if (turnedRound) {
     _wrongwayTimer += Time::deltaTime;
   } else {
     _wrongwayTimer = 0;
