@@ -186,6 +186,15 @@ void physics_internal::StepWorld::updateAabbs() {
     if (b->inWorld && b->body->isActive()) updateSingleAabb(b->body.get());
 }
 
+void physics_internal::StepWorld::saveKinematicState(btScalar timeStep) {
+  // Every rigid body of the world is one of the bodies; each one's state is its own.
+  for (const auto& b : _bodies) {
+    btRigidBody& body = *b->body;
+    if (b->inWorld && body.getActivationState() != ISLAND_SLEEPING && body.isKinematicObject())
+      body.saveKinematicState(timeStep);
+  }
+}
+
 // ---- construction ----
 
 PhysicsWorld::Impl::MemoryHooks::MemoryHooks() { physics_internal::BulletMemory::Install(); }

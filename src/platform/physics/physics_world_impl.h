@@ -143,6 +143,9 @@ class StepWorld : public btDiscreteDynamicsWorld {
             const std::vector<std::unique_ptr<BodyRec>>& bodies)
       : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), _bodies(bodies) {}
   void updateAabbs() override;
+  /// Bullet's own pass looks at every collision object of the world, the track's hundreds of
+  /// static pieces included, for the kinematic bodies among them.
+  void saveKinematicState(btScalar timeStep) override;
 
  private:
   const std::vector<std::unique_ptr<BodyRec>>& _bodies;
