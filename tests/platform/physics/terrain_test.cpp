@@ -139,6 +139,16 @@ TEST_F(TerrainTest, ActiveTerrainIsTheFirstEnabledOne) {
   EXPECT_EQ(Terrain::activeTerrain(), second);
   second->gameObject()->SetActive(false);
   EXPECT_EQ(Terrain::activeTerrain(), nullptr);
+  // A copy is a Terrain of its own; once every one is destroyed there is none to find.
+  second->gameObject()->SetActive(true);
+  Terrain* copy = Object::Instantiate(second);
+  Object::Destroy(first->gameObject());
+  Object::Destroy(second->gameObject());
+  Steps(1);
+  EXPECT_EQ(Terrain::activeTerrain(), copy);
+  Object::Destroy(copy->gameObject());
+  Steps(1);
+  EXPECT_EQ(Terrain::activeTerrain(), nullptr);
 }
 
 }  // namespace
