@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   apex::CommandLine cl = MakeCommandLine();
   float seconds = 0;
   if (std::optional<int> done =
-          HeadlessProgram::Start(cl, argc, argv, "apex_headless", APEX_VERSION, seconds))
+          HeadlessProgram::Start(cl, argc, argv, "apex_headless", APEX_VERSION, seconds, true))
     return *done;
   if (cl.Has("--verify-replay"))
     return apex::ReplayCommands::VerifyCommand(cl.Get("--verify-replay"));

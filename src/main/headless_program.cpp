@@ -22,7 +22,7 @@ namespace apex {
 
 std::optional<int> HeadlessProgram::Start(CommandLine& cl, int argc, char** argv,
                                           const char* program, const char* version,
-                                          float& seconds) {
+                                          float& seconds, bool alwaysHeadless) {
   if (Status parsed = cl.Parse(argc, argv); !parsed) return Fail(kExitBadArguments, parsed.error());
   if (cl.Has("--help")) {
     std::fputs(cl.Usage(program).c_str(), stdout);
@@ -42,6 +42,11 @@ std::optional<int> HeadlessProgram::Start(CommandLine& cl, int argc, char** argv
   options.argv0 = argc > 0 ? argv[0] : program;
   options.userContent = cl.Get("--content");
   options.savePath = cl.Get("--save");
+  // A headless race (or a replay's verification) without --save keeps its progress in a store
+  // of its own in memory: the save file is not opened for it (nor SQLite started), only for the
+  // window and --scene, which go on to use it.
+  bool headless = alwaysHeadless || cl.Has("--headless") || cl.Has("--verify-replay");
+  if (headless && !cl.Has("--save") && !cl.Has("--scene")) options.savePath = ":memory:";
   if (Status ready = EngineSetup::Init(options); !ready)
     return Fail(kExitStartFailed, ready.error());
   RegisterGameTypes();

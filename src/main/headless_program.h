@@ -23,8 +23,10 @@ class HeadlessProgram {
   /// The start both programs share: parses the command line, answers --help, --version and
   /// --list, checks --seconds (into `seconds`) and the user content and starts the engine.
   /// Returns the exit code when the program is done already, nothing when it goes on.
+  /// `alwaysHeadless`: the program runs no window, whatever the command line says.
   static std::optional<int> Start(CommandLine& cl, int argc, char** argv, const char* program,
-                                  const char* version, float& seconds);
+                                  const char* version, float& seconds,
+                                  bool alwaysHeadless = false);
   /// Prints "apex: <message>" on stderr as one line and returns `code`.
   static int Fail(int code, const std::string& message);
   /// The user content folder named by --content or APEX_CONTENT_PATH must be a folder.

@@ -287,6 +287,28 @@ TEST(Cli, UnreachableDisplayAndUnusableSaveStillRaceAndSaySoOnce) {
   EXPECT_FALSE(std::filesystem::exists("/dev/null.damaged"));
 }
 
+// A headless race without --save keeps its progress in memory, so it leaves the user's save
+// file alone (not even made); a scene run opens it as the window does.
+TEST(Cli, OnlyRunsThatUseTheSaveFileOpenIt) {
+  struct Case {
+    const char* program;
+    const char* args;
+    bool opened;
+  };
+  const Case cases[] = {
+      {APEX_HEADLESS_BINARY, "--track Coastline --laps 1 --opponents 0", false},
+      {APEX_BINARY, "--headless --track Coastline --laps 1 --opponents 0 --json", false},
+      {APEX_HEADLESS_BINARY, "--scene Sandbox --seconds 1", true},
+  };
+  for (const Case& c : cases) {
+    const std::string data = CliDataDir::Path() + "/own_data";
+    std::filesystem::remove_all(data);
+    ProgramRun run = Apex(c.args, true, "XDG_DATA_HOME=" + data, c.program);
+    EXPECT_EQ(run.code, 0) << c.args << "\n" << run.out;
+    EXPECT_EQ(std::filesystem::exists(data + "/apex/save.db"), c.opened) << c.args;
+  }
+}
+
 TEST(Cli, EveryReportedSeedIsAcceptedBack) {
   ProgramRun run = Apex("--headless --track Coastline --laps 1 --opponents 0 --json "
                         "--seed 4294967295",
