@@ -20,7 +20,6 @@ constexpr float kMinAcrossLength = 1e-6f;
 
 void Skidmark::OnEnable() {
   if (!_setup.Begin()) return;
-  skidmarks.assign(static_cast<size_t>(MAX_MARKS), MarkSection{});
   marksMesh = std::make_shared<Mesh>();
   marksMesh->name = "Skidmarks";
   marksMesh->dynamic = true;
@@ -34,6 +33,12 @@ void Skidmark::OnEnable() {
     renderer->receiveShadows = false;
     if (skidmarksMaterial) renderer->SetSharedMaterial(skidmarksMaterial);
   }
+  // Nobody watching: the ring (about 350 KB) is made when the first mark is, if ever.
+  if (Presentation::enabled) MakeRing();
+}
+
+void Skidmark::MakeRing() {
+  skidmarks.assign(static_cast<size_t>(MAX_MARKS), MarkSection{});
   vertices.assign(kVertexCount, Vector3{});
   normals.assign(kVertexCount, Vector3{});
   tangents.assign(kVertexCount, Tangent4{});
@@ -44,7 +49,8 @@ void Skidmark::OnEnable() {
 
 int Skidmark::AddSkidMark(const Vector3& pos, const Vector3& normal, float intensity,
                           int lastIndex) {
-  if (skidmarks.empty()) return -1;  // not enabled yet
+  if (!marksMesh) return -1;  // not enabled yet
+  if (skidmarks.empty()) MakeRing();
   if (intensity > 1) intensity = 1;
   if (!(intensity >= 0)) return -1;
   // An index outside the ring cannot name a trail: start a new one instead of reading past it.

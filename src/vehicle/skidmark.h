@@ -63,6 +63,7 @@ class Skidmark : public Component {
   void ClearSkidmarks();
 
   int markIndex = 0;  ///< ring index where the next section is written
+  /// MAX_MARKS sections once made: when enabled, or with nobody watching at the first mark.
   std::vector<MarkSection> skidmarks;
   std::shared_ptr<Mesh> marksMesh;
   Ref<MeshRenderer> mr;             ///< renders marksMesh (added when missing)
@@ -77,6 +78,8 @@ class Skidmark : public Component {
   bool haveSetBounds = false;       ///< the mesh bounds were set once
 
  private:
+  /// The ring and the mesh arrays, all sections empty.
+  void MakeRing();
   void UpdateSkidmarksMesh(int index, const MarkSection& previous);
   SetupOnce _setup;
 };

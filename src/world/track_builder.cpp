@@ -2,9 +2,12 @@
 #include "world/track_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/debug.h"
 #include "platform/core/layers.h"
@@ -50,6 +53,33 @@ Color LookColor(TrackGeometry::PartKind kind, const std::string& surface) {
 /// Side of the square cells the track's collision meshes are cut into, world units.
 constexpr float kCollisionTile = 96;
 
+/// Per vertex, the first vertex at exactly its place (bit for bit). The drawn mesh repeats the
+/// corners its faces share, for the faces' own normals and texture coordinates; a collision
+/// mesh needs each place once, and its triangles stay exactly the same.
+std::vector<uint32_t> FirstAtSamePlace(const std::vector<Vector3>& v) {
+  struct Place {
+    uint32_t x, y, z;
+    bool operator==(const Place&) const = default;
+  };
+  struct PlaceHash {
+    size_t operator()(const Place& p) const {
+      uint64_t h = p.x * 0x9E3779B97F4A7C15ull;
+      h = (h ^ p.y) * 0xC2B2AE3D27D4EB4Full;
+      h = (h ^ p.z) * 0x165667B19E3779F9ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<Place, uint32_t, PlaceHash> first;
+  first.reserve(v.size());
+  std::vector<uint32_t> canonical(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    Place place{std::bit_cast<uint32_t>(v[i].x), std::bit_cast<uint32_t>(v[i].y),
+                std::bit_cast<uint32_t>(v[i].z)};
+    canonical[i] = first.try_emplace(place, static_cast<uint32_t>(i)).first->second;
+  }
+  return canonical;
+}
+
 /// The mesh's triangles sorted into square cells by their centre, one mesh of its own per cell,
 /// cells in (z, x) order and triangles in their original order. A ray or a contact query then
 /// walks the small tree of the one or two cells it reaches instead of the whole track's.
@@ -57,8 +87,10 @@ std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::s
   std::map<std::pair<int, int>, std::shared_ptr<Mesh>> cells;
   const std::vector<Vector3>& v = mesh.vertices;
   const auto count = static_cast<uint32_t>(v.size());
-  // Per source vertex: the tile that took it last and its index there. A vertex is copied once
-  // per tile that uses it (the track's quads never interleave with each other).
+  const std::vector<uint32_t> canonical = FirstAtSamePlace(v);
+  // Per place: the tile that took it last and its index there. A place is copied once per tile
+  // that uses it (the track's quads follow each other along the route, and so do their uses of
+  // the places they share).
   std::vector<const Mesh*> lastTile(count, nullptr);
   std::vector<uint32_t> indexInTile(count, 0);
   for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
@@ -70,7 +102,7 @@ std::vector<std::shared_ptr<Mesh>> CollisionTiles(const Mesh& mesh, const std::s
     std::shared_ptr<Mesh>& tile = cells[key];
     if (!tile) tile = std::make_shared<Mesh>();
     for (int k = 0; k < 3; ++k) {
-      uint32_t source = corner[k];
+      uint32_t source = canonical[corner[k]];
       if (lastTile[source] != tile.get()) {
         lastTile[source] = tile.get();
         indexInTile[source] = static_cast<uint32_t>(tile->vertices.size());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/core/presentation.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/runtime_fixture.h"
@@ -59,6 +60,34 @@ TEST_F(SkidmarkTest, SpacingDecidesWhetherTheTrailGrows) {
   EXPECT_EQ(marks->triangles[16], 11u);
   EXPECT_EQ(marks->triangles[17], 9u);
   EXPECT_EQ(marks->uvs[11], Vector2(1, 1));
+}
+
+// With nobody watching, a scene's marks hold no ring until a mark is made; then they make the
+// same trail as the marks of a watched scene.
+TEST_F(SkidmarkTest, UnwatchedMarksMakeTheirRingAtTheFirstMark) {
+  struct Unwatched {
+    bool before = Presentation::enabled;
+    Unwatched() { Presentation::enabled = false; }
+    ~Unwatched() { Presentation::enabled = before; }
+  };
+  Skidmark* unwatched = nullptr;
+  {
+    Unwatched off;
+    unwatched = SceneObject::Create("Unwatched marks")->AddComponent<Skidmark>();
+  }
+  EXPECT_TRUE(unwatched->skidmarks.empty());
+  EXPECT_TRUE(unwatched->vertices.empty());
+  ASSERT_NE(unwatched->marksMesh, nullptr);
+  int a = -1, b = -1;
+  for (float z : {0.0f, 2.0f, 4.5f}) {
+    a = marks->AddSkidMark({0, 0, z}, up, 0.5f, a);
+    b = unwatched->AddSkidMark({0, 0, z}, up, 0.5f, b);
+    EXPECT_EQ(a, b);
+  }
+  ASSERT_EQ(unwatched->skidmarks.size(), marks->skidmarks.size());
+  EXPECT_EQ(unwatched->vertices, marks->vertices);
+  EXPECT_EQ(unwatched->triangles, marks->triangles);
+  EXPECT_EQ(unwatched->skidmarks[2].Posl, marks->skidmarks[2].Posl);
 }
 
 TEST_F(SkidmarkTest, LastIndexZeroSkipsTheSpacingTest) {

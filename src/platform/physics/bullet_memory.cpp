@@ -57,10 +57,15 @@ void* Allocate(size_t size) {
   int c = ClassOf(size);
   unsigned char* block = nullptr;
   if (c >= 0) {
+    // Its own class first, else a free block of a larger one (it goes back to that class):
+    // what building the track let go serves the arrays that grow during the race.
     std::lock_guard<std::mutex> lock(pool.mutex);
-    if (FreeBlock* f = pool.free[c]) {
-      pool.free[c] = f->next;
-      block = reinterpret_cast<unsigned char*>(f);
+    for (int k = c; k < kClasses && !block; ++k) {
+      if (FreeBlock* f = pool.free[k]) {
+        pool.free[k] = f->next;
+        block = reinterpret_cast<unsigned char*>(f);
+        c = k;
+      }
     }
   }
   if (!block && c >= 0) {
