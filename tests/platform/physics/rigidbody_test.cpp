@@ -413,7 +413,9 @@ TEST_F(RigidbodyTest, StaticCollidersFollowEveryChangeAboveThemAtTheNextStep) {
     RaycastHit hit;
     bool hitSomething = Physics::Raycast(c.origin, {0, 0, 1}, hit, 100, defaultOnly);
     EXPECT_EQ(hitSomething, c.distance >= 0) << c.what;
-    if (hitSomething && c.distance >= 0) EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+    if (hitSomething && c.distance >= 0) {
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+    }
   }
   // The watch counts move with the subtree and go when the collider does.
   EXPECT_EQ(root->transform()->watchers(), 0u);
