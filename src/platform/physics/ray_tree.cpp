@@ -49,6 +49,14 @@ constexpr int kTileCells = 4;
 /// missed.
 constexpr float kCellSlack = 1e-3f;
 
+/// Vector3::Min and Max, inlined here: the build calls them for every entry at every level.
+inline Vector3 Lo(const Vector3& a, const Vector3& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+inline Vector3 Hi(const Vector3& a, const Vector3& b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
 float Area(const Vector3& min, const Vector3& max) {
   Vector3 d = max - min;
   if (d.x < 0 || d.y < 0 || d.z < 0) return 0;
@@ -182,8 +190,8 @@ void RayTree::AddHeightfield(uint32_t owner, const Vector3& origin, float cellX,
       for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
           Vector3 v = field.Vertex(x, z);
-          min = Vector3::Min(min, v);
-          max = Vector3::Max(max, v);
+          min = Lo(min, v);
+          max = Hi(max, v);
         }
       Entry e;
       Pad(min, max);
@@ -226,8 +234,8 @@ void RayTree::Build(bool compact, bool singles) {
       }
     } else {
       Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
-      p.min = Vector3::Min(e.v0, Vector3::Min(b, c));
-      p.max = Vector3::Max(e.v0, Vector3::Max(b, c));
+      p.min = Lo(e.v0, Lo(b, c));
+      p.max = Hi(e.v0, Hi(b, c));
       Pad(p.min, p.max);
       ++_triangleCount;
     }
@@ -349,8 +357,8 @@ void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>
           if (c.child[k] == kNoChild) continue;
           Vector3 clo(c.bounds[0][k], c.bounds[1][k], c.bounds[2][k]);
           Vector3 chi(c.bounds[3][k], c.bounds[4][k], c.bounds[5][k]);
-          lo = first ? clo : Vector3::Min(lo, clo);
-          hi = first ? chi : Vector3::Max(hi, chi);
+          lo = first ? clo : Lo(lo, clo);
+          hi = first ? chi : Hi(hi, chi);
           first = false;
         }
       } else {
@@ -359,12 +367,12 @@ void RayTree::Refit(const std::vector<Vector3>& mins, const std::vector<Vector3>
           Vector3 emin = e.v0, emax = e.e1;
           if (e.kind() == Kind::Triangle) {
             Vector3 b = e.v0 + e.e1, c = e.v0 + e.e2;
-            emin = Vector3::Min(e.v0, Vector3::Min(b, c));
-            emax = Vector3::Max(e.v0, Vector3::Max(b, c));
+            emin = Lo(e.v0, Lo(b, c));
+            emax = Hi(e.v0, Hi(b, c));
             Pad(emin, emax);
           }
-          lo = k == n.child[s] ? emin : Vector3::Min(lo, emin);
-          hi = k == n.child[s] ? emax : Vector3::Max(hi, emax);
+          lo = k == n.child[s] ? emin : Lo(lo, emin);
+          hi = k == n.child[s] ? emax : Hi(hi, emax);
         }
       }
       for (int a = 0; a < 3; ++a) n.bounds[a][s] = lo[a], n.bounds[a + 3][s] = hi[a];
@@ -378,10 +386,10 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth, bool single
   Vector3 min = _pending[begin].min, max = _pending[begin].max;
   Vector3 cmin = _pending[begin].centroid, cmax = cmin;
   for (uint32_t i = begin + 1; i < end; ++i) {
-    min = Vector3::Min(min, _pending[i].min);
-    max = Vector3::Max(max, _pending[i].max);
-    cmin = Vector3::Min(cmin, _pending[i].centroid);
-    cmax = Vector3::Max(cmax, _pending[i].centroid);
+    min = Lo(min, _pending[i].min);
+    max = Hi(max, _pending[i].max);
+    cmin = Lo(cmin, _pending[i].centroid);
+    cmax = Hi(cmax, _pending[i].centroid);
   }
   auto makeLeaf = [&] {
     BinaryNode& n = _binary[index];
@@ -408,8 +416,8 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth, bool single
     for (uint32_t i = begin; i < end; ++i) {
       int b = std::min(kBins - 1, static_cast<int>((_pending[i].centroid[axis] - lo) * scale));
       Bin& bin = bins[b];
-      bin.min = bin.n ? Vector3::Min(bin.min, _pending[i].min) : _pending[i].min;
-      bin.max = bin.n ? Vector3::Max(bin.max, _pending[i].max) : _pending[i].max;
+      bin.min = bin.n ? Lo(bin.min, _pending[i].min) : _pending[i].min;
+      bin.max = bin.n ? Hi(bin.max, _pending[i].max) : _pending[i].max;
       ++bin.n;
     }
     // Areas and counts to the right of each split, then a sweep from the left.
@@ -419,8 +427,8 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth, bool single
     uint32_t rn = 0;
     for (int b = kBins - 1; b > 0; --b) {
       if (bins[b].n) {
-        rmin = rn ? Vector3::Min(rmin, bins[b].min) : bins[b].min;
-        rmax = rn ? Vector3::Max(rmax, bins[b].max) : bins[b].max;
+        rmin = rn ? Lo(rmin, bins[b].min) : bins[b].min;
+        rmax = rn ? Hi(rmax, bins[b].max) : bins[b].max;
         rn += bins[b].n;
       }
       rightArea[b] = rn ? Area(rmin, rmax) : 0;
@@ -430,8 +438,8 @@ uint32_t RayTree::BuildNode(uint32_t begin, uint32_t end, int depth, bool single
     uint32_t ln = 0;
     for (int b = 0; b < kBins - 1; ++b) {
       if (bins[b].n) {
-        lmin = ln ? Vector3::Min(lmin, bins[b].min) : bins[b].min;
-        lmax = ln ? Vector3::Max(lmax, bins[b].max) : bins[b].max;
+        lmin = ln ? Lo(lmin, bins[b].min) : bins[b].min;
+        lmax = ln ? Hi(lmax, bins[b].max) : bins[b].max;
         ln += bins[b].n;
       }
       if (ln == 0 || rightCount[b + 1] == 0) continue;
