@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 #include "main/game_types.h"
@@ -23,6 +26,12 @@ namespace apex {
 std::optional<int> HeadlessProgram::Start(CommandLine& cl, int argc, char** argv,
                                           const char* program, const char* version,
                                           float& seconds, bool alwaysHeadless) {
+#ifdef __GLIBC__
+  // Blocks of 128 KB and more come from the system and go back to it when freed. glibc would
+  // otherwise raise that bound past each large block freed, and the scratch of loading a track
+  // (its meshes, trees and edge data) would stay behind in the heap for the whole run.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (Status parsed = cl.Parse(argc, argv); !parsed) return Fail(kExitBadArguments, parsed.error());
   if (cl.Has("--help")) {
     std::fputs(cl.Usage(program).c_str(), stdout);

@@ -202,12 +202,13 @@ PhysicsWorld::Impl::MemoryHooks::MemoryHooks() { physics_internal::BulletMemory:
 namespace {
 
 /// Bullet's pools of contact manifolds and pair algorithms, sized for a race rather than
-/// Bullet's 4096 each (4.4 MB): a contact pair takes one of each while the shapes touch, and a
-/// field of 100 racers on a track has a few hundred such pairs at most. Beyond the pool Bullet
-/// takes them from the heap, with the same results.
+/// Bullet's 4096 each (4.4 MB), and written through when made: a contact pair takes a manifold
+/// (880 bytes) while the shapes touch and an algorithm (192) per pair of shapes that may; a field
+/// of 100 racers on a track has under 200 manifolds and about 400 algorithms at most, 4 racers
+/// under 20 and 40. Beyond the pool Bullet takes them from the heap, with the same results.
 btDefaultCollisionConstructionInfo RaceSizedPools() {
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
   info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
   return info;
 }

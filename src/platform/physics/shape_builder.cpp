@@ -29,6 +29,26 @@ constexpr float kMargin = 0.04f;     ///< Bullet's collision margin, shrunk for 
 constexpr int kMaxEdgeInfoTriangles = 1 << 21;
 constexpr int kMaxEdgeInfoResolution = 513;
 
+/// Edge data with room for `entries` triangles made at once. Grown one insert at a time, Bullet's
+/// map doubles to the power of two above the count and copies itself on the way (a terrain's
+/// map held 7 MB of its 5 MB of entries, and half as much again while it grew). Here the room is
+/// a power of two or one and a half times one: its hash mask then still spreads the keys over
+/// at least two thirds of the buckets. What the map holds, and so every lookup, is the same.
+std::unique_ptr<btTriangleInfoMap> EdgeInfoFor(size_t entries) {
+  struct Presized : btTriangleInfoMap {
+    explicit Presized(int room) {
+      m_valueArray.reserve(room);
+      m_keyArray.reserve(room);
+      m_hashTable.resize(room, BT_HASH_NULL);
+      m_next.resize(room, BT_HASH_NULL);
+    }
+  };
+  size_t room = 2;
+  while (room < entries && room * 3 / 2 < entries) room *= 2;
+  if (room < entries) room = room * 3 / 2;
+  return std::make_unique<Presized>(static_cast<int>(room));
+}
+
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 bool Finite(const Vector3& v) {
@@ -72,7 +92,7 @@ void BuildMesh(ColliderRec& r, const MeshCollider& collider, const Vector3& scal
       static_cast<int>(v.size()), r.mesh.vertices.data(), static_cast<int>(3 * sizeof(float)));
   auto shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.array.get(), true, true);
   if (triangles <= kMaxEdgeInfoTriangles) {
-    r.edgeInfo = std::make_unique<btTriangleInfoMap>();
+    r.edgeInfo = EdgeInfoFor(static_cast<size_t>(triangles));
     btGenerateInternalEdgeInfo(shape.get(), r.edgeInfo.get());
   } else {
     Debug::LogWarning("MeshCollider on " + collider.name() +
@@ -106,7 +126,8 @@ void BuildTerrain(ColliderRec& r, const TerrainCollider& collider) {
                                    std::max(size.z, kMinExtent) / static_cast<float>(res - 1)));
   // After the scaling: the edge data is computed from the scaled triangles.
   if (res <= kMaxEdgeInfoResolution) {
-    r.edgeInfo = std::make_unique<btTriangleInfoMap>();
+    // Two triangles a cell, and each has neighbours.
+    r.edgeInfo = EdgeInfoFor(2 * static_cast<size_t>(res - 1) * static_cast<size_t>(res - 1));
     btGenerateInternalEdgeInfo(shape.get(), r.edgeInfo.get());
   } else {
     Debug::LogWarning("TerrainCollider on " + collider.name() +
