@@ -205,11 +205,12 @@ namespace {
 /// Bullet's 4096 each (4.4 MB), and written through when made: a contact pair takes a manifold
 /// (880 bytes) while the shapes touch and an algorithm (192) per pair of shapes that may; a field
 /// of 100 racers on a track has under 200 manifolds and about 400 algorithms at most, 4 racers
-/// under 20 and 40. Beyond the pool Bullet takes them from the heap, with the same results.
+/// under 20 and 40. Beyond the pool Bullet takes them from the heap (through its recycling pool,
+/// so a warm race asks the system for none), with the same results.
 btDefaultCollisionConstructionInfo RaceSizedPools() {
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = 256;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
   return info;
 }
 
