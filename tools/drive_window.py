@@ -11,7 +11,7 @@ program logs the finish it reads the result line, keeps a screenshot of the resu
 track, vehicle, place, laps, respawns and frame rate. On timeout it stops the program and Xvfb
 and reports the race as unfinished.
 
-  tools/drive_window.py --display 75 --track Ridge --vehicle Coupe [--laps 3] [--opponents 3]
+  tools/drive_window.py --display 75 --track Ridge --vehicle Coupe [--laps 3] [--opponents 3] [--difficulty Easy]
                         [--timeout 600] [--shots DIR] [--program build/release/src/main/apex]
 
 It reads the screen and presses keys through libX11 and its XTest extension, at most --rate (8)
@@ -532,6 +532,8 @@ def main():
     p.add_argument("--vehicle", default="Coupe")
     p.add_argument("--laps", type=int, default=3)
     p.add_argument("--opponents", type=int, default=3)
+    p.add_argument("--difficulty",
+                   help="the opponents' difficulty (Easy, Medium, Hard); the store's when left out")
     p.add_argument("--timeout", type=float, default=600, help="seconds of driving at most")
     p.add_argument("--shots", help="folder for a screenshot now and then, and of the results")
     p.add_argument("--shot-every", type=float, default=30)
@@ -584,7 +586,9 @@ def main():
             game = subprocess.Popen(
                 [args.program, "--track", args.track, "--vehicle", args.vehicle, "--laps",
                  str(args.laps), "--opponents", str(args.opponents), "--save",
-                 os.path.join(work, "save.db")], env=env, stdout=log, stderr=subprocess.STDOUT,
+                 os.path.join(work, "save.db")] +
+                (["--difficulty", args.difficulty] if args.difficulty else []),
+                env=env, stdout=log, stderr=subprocess.STDOUT,
                 cwd=work, start_new_session=True)
         started = time.time()
         result, respawns, ticks, share = drive(args, screen, keys, log_path, args.shots, game)
