@@ -23,6 +23,7 @@ void StuckRecovery::Reflect(TypeBuilder<StuckRecovery>& t) {
   t.Field("walkingSpeed", &StuckRecovery::walkingSpeed)
       .Field("offerAfter", &StuckRecovery::offerAfter)
       .Field("respawnAfter", &StuckRecovery::respawnAfter)
+      .Field("holdRadius", &StuckRecovery::holdRadius)
       .Field("fallDepth", &StuckRecovery::fallDepth);
 }
 
@@ -31,6 +32,7 @@ void StuckRecovery::OnDisable() { Clear(); }
 void StuckRecovery::Clear() {
   stuckSeconds = 0;
   offered = false;
+  holding = false;
 }
 
 bool StuckRecovery::PlayerRides() const {
@@ -63,9 +65,17 @@ void StuckRecovery::Update() {
     race->RespawnRacer(transform(), stats->lastPassedNode, kRespawnIgnoreCollisionTime);
     return;
   }
-  if (!PlayerWantsToMove() || body->velocity().magnitude() >= walkingSpeed) {
+  if (!PlayerWantsToMove()) {
     Clear();
     return;
+  }
+  const Vector3 at = body->position();
+  // Out of the radius it has made headway: the count starts afresh from here if it is slow.
+  if (holding && (at - holdFrom).magnitude() > holdRadius) Clear();
+  if (!holding) {
+    if (body->velocity().magnitude() >= walkingSpeed) return;
+    holding = true;
+    holdFrom = at;
   }
   stuckSeconds += Time::deltaTime;
   offered = stuckSeconds >= offerAfter;

@@ -2,6 +2,7 @@
 // seconds and the race respawns the vehicle after longer; standing still by choice does neither.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "hud/respawn_prompt.h"
@@ -83,6 +84,90 @@ TEST_F(StuckRecoveryTest, AHeldPlayerIsOfferedThenGivenARespawn) {
     // Into the barrier at speed takes a few seconds; then 3 s to the offer, 8 s to the respawn.
     EXPECT_LT(offeredAt, kTurnAt + 8);
     EXPECT_NEAR(respawnedAt - offeredAt, 5, 0.2f);
+  }
+}
+
+// The vehicle's motion is written each frame over what the engine does, from the moment the
+// key goes down: held still, rocking nose-up against an obstacle with readings above walking
+// pace, crawling on below walking pace, and reversing away after being held. The count goes by
+// the ground covered, so the rocking vehicle is offered and respawned as one held still, and the
+// two that get somewhere are never respawned.
+TEST_F(StuckRecoveryTest, TheCountGoesByTheGroundCoveredNotTheSpeedOfTheMoment) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+    /// Offset from the starting point along the vehicle's forward and its speed, at `t` seconds.
+    float (*offset)(float t);
+    float (*speed)(float t);
+    bool offered, respawned;
+  };
+  const Case cases[] = {
+      {"held still", KeyCode::UpArrow, [](float) { return 0.0f; }, [](float) { return 0.0f; },
+       true, true},
+      // Surges of 2.5 m/s back and forth, 0.3 m either way, five times a second.
+      {"rocking nose-up", KeyCode::UpArrow,
+       [](float t) { return 0.3f * std::sin(t * 10 * Mathf::PI / 3); },
+       [](float t) { return 2.5f * std::cos(t * 10 * Mathf::PI / 3); }, true, true},
+      {"crawling on", KeyCode::UpArrow, [](float t) { return 1.0f * t; },
+       [](float) { return 1.0f; }, false, false},
+      // Held for 5 s (offered), then backing away at 3 m/s.
+      {"reversing away", KeyCode::DownArrow,
+       [](float t) { return t < 5 ? 0.0f : -3.0f * (t - 5); },
+       [](float t) { return t < 5 ? 0.0f : -3.0f; }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime::Get().Reset();
+    HeadlessRaceOptions o;
+    o.track = "Coastline";
+    o.vehicle = "Coupe";
+    o.laps = 1;
+    o.opponents = 0;
+    o.print = false;
+    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
+    o.stopAfterRaceSeconds = 24;
+    constexpr float kKeyAt = 4;
+    bool started = false;
+    Vector3 from, forward;
+    Quaternion facing;
+    float offeredAt = -1, respawnedAt = -1;
+    o.onFrame = [&](const HeadlessRaceFrame& f) {
+      SceneObject* player = SceneObject::FindWithTag("Player");
+      if (!player || respawnedAt >= 0 || f.raceSeconds < kKeyAt) return;
+      auto* stuck = player->GetComponent<StuckRecovery>();
+      auto* stats = player->GetComponent<Statistics>();
+      auto* body = player->GetComponent<Rigidbody>();
+      if (!stuck || !stats || !body) return;
+      if (!started) {
+        started = true;
+        from = body->position();
+        facing = body->rotation();
+        forward = player->transform()->forward();
+        Input::InjectKey(c.key, true);
+      }
+      if (stuck->offered && offeredAt < 0) offeredAt = f.raceSeconds - kKeyAt;
+      if (stats->respawnCount > 0) {
+        respawnedAt = f.raceSeconds - kKeyAt;
+        Input::InjectKey(c.key, false);
+        return;
+      }
+      float t = f.raceSeconds - kKeyAt;
+      player->transform()->SetPositionAndRotation(from + forward * c.offset(t), facing);
+      body->SetVelocity(forward * c.speed(t));
+      body->SetAngularVelocity(Vector3::zero());
+    };
+    HeadlessRace::Race(o);
+    ASSERT_TRUE(started);
+    if (c.offered) {
+      EXPECT_NEAR(offeredAt, 3, 0.2f);
+    } else {
+      EXPECT_LT(offeredAt, 0) << "offered after " << offeredAt << " s";
+    }
+    if (c.respawned) {
+      EXPECT_NEAR(respawnedAt, 8, 0.2f);
+    } else {
+      EXPECT_LT(respawnedAt, 0) << "respawned after " << respawnedAt << " s";
+    }
   }
 }
 
