@@ -33,6 +33,8 @@ constexpr float kStuckSpeed = 3;
 /// Seconds of being stuck with an obstacle ahead before reversing, and seconds of reversing.
 constexpr float kReverseAfter = 3;
 constexpr float kReverseTime = 3;
+/// World units from where the driver slowed that still count as stuck.
+constexpr float kStuckRadius = 2;
 /// A racer this close ahead (world units) halves the required speed.
 constexpr float kCloseAhead = 5;
 /// The overtake ends when the other racer is this far behind, or this far away in any direction.
@@ -242,11 +244,13 @@ void OpponentControl::Sensors() {
 void OpponentControl::CheckIfStuck() {
   RaceManager* race = RaceManager::instance;
   if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut) return;
-  if (currentSpeed <= kStuckSpeed) {
+  // The count goes on while the racer stays near where it slowed, whatever its speed reads.
+  const Vector3 at = transform()->position();
+  if (stuckTimer > 0 && (at - lastStuckPos).magnitude() > kStuckRadius) stuckTimer = 0;
+  if (stuckTimer > 0 || currentSpeed <= kStuckSpeed) {
+    if (stuckTimer == 0) lastStuckPos = at;
     stuckTimer += Time::deltaTime;
     if (stuckTimer >= kReverseAfter && !reverse && somethingFront) StartRoutine(Reverse());
-  } else {
-    stuckTimer = 0;
   }
   if (stuckTimer >= respawnTime) RespawnRacer();
 }

@@ -85,7 +85,7 @@ class OpponentControl : public Component {
   Ref<Transform> overtakeTarget;  ///< the racer being overtaken
   Vector3 offsetTargetPos;        ///< the aim point: target plus sideways offset
   Vector3 steerVector;            ///< the aim point in the vehicle's local frame
-  Vector3 lastStuckPos;           ///< unused: nothing reads or writes it
+  Vector3 lastStuckPos;           ///< where the racer was when `stuckTimer` started
   float newSteer = 0;             ///< last steering value, −1..1
   float avoidanceSteer = 0;       ///< steering added by the sensors this frame
   float avoidOffset = 0;          ///< sideways aim offset while overtaking
@@ -97,7 +97,7 @@ class OpponentControl : public Component {
   float throttleSensitvity = 0;   ///< the gain in use (acceleration or brake sensitivity)
   float throttle = 0;             ///< −1..1 before the split into throttle and brake
   float targetAngle = 0;          ///< bearing of the aim point, right positive
-  float stuckTimer = 0;           ///< seconds spent at a speed of 3 or less
+  float stuckTimer = 0;           ///< seconds since slowing to 3 or less, near that spot
   float reverseTimer = 0;         ///< seconds spent reversing
   float topSpeed = 0;             ///< top speed in use this physics tick
   float currentSpeed = 0;         ///< the vehicle's speed this physics tick
@@ -139,8 +139,9 @@ class OpponentControl : public Component {
   /// Seven ray casts from the body: sets the "something" flags and `avoidanceSteer`, and starts
   /// an overtake for a racer dead ahead.
   void Sensors();
-  /// Counts time spent slow during a race; reverses out after 3 s with an obstacle ahead and
-  /// asks for a respawn after `respawnTime`.
+  /// Counts time from slowing to 3 or less during a race, for as long as the racer stays within
+  /// 2 units of where it slowed (a speed flicking above 3 there does not restart it); reverses
+  /// out after 3 s with an obstacle ahead and asks for a respawn after `respawnTime`.
   void CheckIfStuck();
   /// Caution, required speed, aim point, throttle and steering, written through FeedInput.
   void NavigateAI();

@@ -127,6 +127,40 @@ TEST_F(OpponentRaceTest, TenSecondsStuckRespawnsTheRacerAtItsLastNodeEvenWhileRe
   EXPECT_EQ(shape->layer(), Layers::kDefault) << "for 3 seconds";
 }
 
+// The stuck clock goes by the ground covered: readings that flick above the stuck speed while
+// the racer stays where it slowed (rocking against an obstacle) do not restart it, and a racer
+// crawling on below the stuck speed gets somewhere and is never respawned.
+TEST_F(OpponentRaceTest, TheStuckClockGoesByTheGroundCoveredNotTheSpeedOfTheMoment) {
+  struct Case {
+    const char* name;
+    float crawl;   ///< world units per second the racer is moved forward
+    bool flicker;  ///< the speed reads 6 for three frames in every thirty
+    bool respawned;
+  };
+  for (const Case& c :
+       {Case{"held, speed flicking up", 0, true, true}, Case{"crawling on", 1, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Runtime::Get().Reset();
+    scene.reset();
+    ASSERT_NO_FATAL_FAILURE(StartStuckRace());
+    const Vector3 start = opponent->transform()->position();
+    const Vector3 forward = opponent->transform()->forward();
+    const float frame = 1.0f / 60.0f;
+    float respawnedAt = -1;
+    for (int i = 0; i * frame < 12 && respawnedAt < 0; ++i) {
+      if (c.crawl > 0) opponent->transform()->SetPosition(start + forward * (c.crawl * i * frame));
+      bike->currentSpeed = c.flicker && i % 30 < 3 ? 6.0f : c.crawl > 0 ? 2.0f : 0.0f;
+      StepFrames(1, frame);
+      if (opponent->respawnCount > 0) respawnedAt = i * frame;
+    }
+    if (c.respawned) {
+      EXPECT_NEAR(respawnedAt, 10, 0.1f);
+    } else {
+      EXPECT_LT(respawnedAt, 0) << "respawned after " << respawnedAt << " s";
+    }
+  }
+}
+
 TEST_F(OpponentRaceTest, TheStuckClockRunsOnlyWhileTheRacerIsRacing) {
   struct Case {
     const char* name;

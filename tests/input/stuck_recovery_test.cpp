@@ -102,8 +102,8 @@ TEST_F(StuckRecoveryTest, TheCountGoesByTheGroundCoveredNotTheSpeedOfTheMoment) 
     bool offered, respawned;
   };
   const Case cases[] = {
-      {"held still", KeyCode::UpArrow, [](float) { return 0.0f; }, [](float) { return 0.0f; },
-       true, true},
+      {"held still", KeyCode::UpArrow, [](float) { return 0.0f; }, [](float) { return 0.0f; }, true,
+       true},
       // Surges of 2.5 m/s back and forth, 0.3 m either way, five times a second.
       {"rocking nose-up", KeyCode::UpArrow,
        [](float t) { return 0.3f * std::sin(t * 10 * Mathf::PI / 3); },
@@ -111,8 +111,7 @@ TEST_F(StuckRecoveryTest, TheCountGoesByTheGroundCoveredNotTheSpeedOfTheMoment) 
       {"crawling on", KeyCode::UpArrow, [](float t) { return 1.0f * t; },
        [](float) { return 1.0f; }, false, false},
       // Held for 5 s (offered), then backing away at 3 m/s.
-      {"reversing away", KeyCode::DownArrow,
-       [](float t) { return t < 5 ? 0.0f : -3.0f * (t - 5); },
+      {"reversing away", KeyCode::DownArrow, [](float t) { return t < 5 ? 0.0f : -3.0f * (t - 5); },
        [](float t) { return t < 5 ? 0.0f : -3.0f; }, true, false},
   };
   for (const Case& c : cases) {
