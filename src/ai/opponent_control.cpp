@@ -244,13 +244,16 @@ void OpponentControl::Sensors() {
 void OpponentControl::CheckIfStuck() {
   RaceManager* race = RaceManager::instance;
   if (!race || !race->raceStarted || !stats || stats->finishedRace || stats->knockedOut) return;
-  // The count goes on while the racer stays near where it slowed, whatever its speed reads.
+  // Slow counts, as does staying near where it slowed whatever the speed reads, so readings
+  // flicking above the stuck speed while rocking against an obstacle do not restart the count.
   const Vector3 at = transform()->position();
-  if (stuckTimer > 0 && (at - lastStuckPos).magnitude() > kStuckRadius) stuckTimer = 0;
-  if (stuckTimer > 0 || currentSpeed <= kStuckSpeed) {
+  bool nearSlowSpot = stuckTimer > 0 && (at - lastStuckPos).magnitude() <= kStuckRadius;
+  if (currentSpeed <= kStuckSpeed || nearSlowSpot) {
     if (stuckTimer == 0) lastStuckPos = at;
     stuckTimer += Time::deltaTime;
     if (stuckTimer >= kReverseAfter && !reverse && somethingFront) StartRoutine(Reverse());
+  } else {
+    stuckTimer = 0;
   }
   if (stuckTimer >= respawnTime) RespawnRacer();
 }

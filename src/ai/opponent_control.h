@@ -97,7 +97,7 @@ class OpponentControl : public Component {
   float throttleSensitvity = 0;   ///< the gain in use (acceleration or brake sensitivity)
   float throttle = 0;             ///< −1..1 before the split into throttle and brake
   float targetAngle = 0;          ///< bearing of the aim point, right positive
-  float stuckTimer = 0;           ///< seconds since slowing to 3 or less, near that spot
+  float stuckTimer = 0;           ///< seconds slow, or still near where it slowed
   float reverseTimer = 0;         ///< seconds spent reversing
   float topSpeed = 0;             ///< top speed in use this physics tick
   float currentSpeed = 0;         ///< the vehicle's speed this physics tick
@@ -139,9 +139,9 @@ class OpponentControl : public Component {
   /// Seven ray casts from the body: sets the "something" flags and `avoidanceSteer`, and starts
   /// an overtake for a racer dead ahead.
   void Sensors();
-  /// Counts time from slowing to 3 or less during a race, for as long as the racer stays within
-  /// 2 units of where it slowed (a speed flicking above 3 there does not restart it); reverses
-  /// out after 3 s with an obstacle ahead and asks for a respawn after `respawnTime`.
+  /// Counts time spent at 3 or less during a race, and goes on while the racer stays within 2
+  /// units of where it slowed (a speed flicking above 3 there does not restart it); reverses out
+  /// after 3 s with an obstacle ahead and asks for a respawn after `respawnTime`.
   void CheckIfStuck();
   /// Caution, required speed, aim point, throttle and steering, written through FeedInput.
   void NavigateAI();

@@ -127,18 +127,24 @@ TEST_F(OpponentRaceTest, TenSecondsStuckRespawnsTheRacerAtItsLastNodeEvenWhileRe
   EXPECT_EQ(shape->layer(), Layers::kDefault) << "for 3 seconds";
 }
 
-// The stuck clock goes by the ground covered: readings that flick above the stuck speed while
-// the racer stays where it slowed (rocking against an obstacle) do not restart it, and a racer
-// crawling on below the stuck speed gets somewhere and is never respawned.
-TEST_F(OpponentRaceTest, TheStuckClockGoesByTheGroundCoveredNotTheSpeedOfTheMoment) {
+// Readings that flick above the stuck speed while the racer stays where it slowed (rocking
+// against an obstacle) do not restart the stuck clock; low speed counts wherever the racer goes,
+// and a racer that slowed and then drives off is never respawned.
+TEST_F(OpponentRaceTest, TheStuckClockIgnoresSpeedFlickersNearWhereTheRacerSlowed) {
   struct Case {
     const char* name;
-    float crawl;   ///< world units per second the racer is moved forward
-    bool flicker;  ///< the speed reads 6 for three frames in every thirty
+    float crawl;               ///< world units per second the racer is moved forward
+    float (*speed)(int frame);  ///< the speed read at each frame
     bool respawned;
   };
-  for (const Case& c :
-       {Case{"held, speed flicking up", 0, true, true}, Case{"crawling on", 1, false, false}}) {
+  const Case cases[] = {
+      // Reads 6 for three frames in every thirty, otherwise 0.
+      {"held, speed flicking up", 0, [](int i) { return i % 30 < 3 ? 6.0f : 0.0f; }, true},
+      {"crawling on at low speed", 1, [](int) { return 2.0f; }, true},
+      // Still for the first second, then away at speed.
+      {"slowed, then driving off", 3, [](int i) { return i < 60 ? 0.0f : 10.0f; }, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime::Get().Reset();
     scene.reset();
@@ -149,7 +155,7 @@ TEST_F(OpponentRaceTest, TheStuckClockGoesByTheGroundCoveredNotTheSpeedOfTheMome
     float respawnedAt = -1;
     for (int i = 0; i * frame < 12 && respawnedAt < 0; ++i) {
       if (c.crawl > 0) opponent->transform()->SetPosition(start + forward * (c.crawl * i * frame));
-      bike->currentSpeed = c.flicker && i % 30 < 3 ? 6.0f : c.crawl > 0 ? 2.0f : 0.0f;
+      bike->currentSpeed = c.speed(i);
       StepFrames(1, frame);
       if (opponent->respawnCount > 0) respawnedAt = i * frame;
     }
