@@ -27,6 +27,20 @@ class StuckRecoveryTest : public testing::BundledContentTest {
   }
 };
 
+// One lap alone on `track`, the player's vehicle driven through its controls by the keys the
+// test injects, stopped after `seconds` of racing.
+HeadlessRaceOptions SoloRace(const char* track, const char* vehicle, float seconds) {
+  HeadlessRaceOptions o;
+  o.track = track;
+  o.vehicle = vehicle;
+  o.laps = 1;
+  o.opponents = 0;
+  o.print = false;
+  o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
+  o.stopAfterRaceSeconds = seconds;
+  return o;
+}
+
 std::string PromptText() {
   auto* prompt = Object::FindObjectOfType<RespawnPrompt>();
   UIText* text = prompt ? prompt->text.get() : nullptr;
@@ -37,14 +51,7 @@ TEST_F(StuckRecoveryTest, AHeldPlayerIsOfferedThenGivenARespawn) {
   for (const char* vehicle : {"RoadBike", "Coupe"}) {
     SCOPED_TRACE(vehicle);
     Runtime::Get().Reset();
-    HeadlessRaceOptions o;
-    o.track = "Coastline";
-    o.vehicle = vehicle;
-    o.laps = 1;
-    o.opponents = 0;
-    o.print = false;
-    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
-    o.stopAfterRaceSeconds = 30;
+    HeadlessRaceOptions o = SoloRace("Coastline", vehicle, 30);
     // 0-8 s: waiting on the grid with no key held. From 8 s: turned towards the barrier on the
     // right, throttle held.
     constexpr float kTurnAt = 8;
@@ -117,14 +124,7 @@ TEST_F(StuckRecoveryTest, TheCountGoesByTheGroundCoveredNotTheSpeedOfTheMoment) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Runtime::Get().Reset();
-    HeadlessRaceOptions o;
-    o.track = "Coastline";
-    o.vehicle = "Coupe";
-    o.laps = 1;
-    o.opponents = 0;
-    o.print = false;
-    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
-    o.stopAfterRaceSeconds = 24;
+    HeadlessRaceOptions o = SoloRace("Coastline", "Coupe", 24);
     constexpr float kKeyAt = 4;
     bool started = false;
     Vector3 from, forward;
@@ -176,14 +176,7 @@ TEST_F(StuckRecoveryTest, APlayerFallenOffTheGroundIsRespawnedAtOnce) {
   for (const char* vehicle : {"DirtBike", "Hatch"}) {
     SCOPED_TRACE(vehicle);
     Runtime::Get().Reset();
-    HeadlessRaceOptions o;
-    o.track = "Dustbowl";
-    o.vehicle = vehicle;
-    o.laps = 1;
-    o.opponents = 0;
-    o.print = false;
-    o.playerDriver = HeadlessRaceOptions::PlayerDriver::Controls;
-    o.stopAfterRaceSeconds = 12;
+    HeadlessRaceOptions o = SoloRace("Dustbowl", vehicle, 12);
     constexpr float kDropAt = 5;
     float droppedAt = -1, respawnedAt = -1, heightAfter = 0, routeHeight = 0;
     bool offered = false;
